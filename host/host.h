@@ -1,0 +1,105 @@
+// The machine the games run on: the services of the PC, its BIOS and DOS
+// that the games use, and nothing more. Game code talks only to this header;
+// which back end stands behind it (a real window or a scripted headless run)
+// is chosen once at start-up by runProgram (program.h).
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// ---- Video ----------------------------------------------------------------
+
+enum class VideoMode : uint8_t {
+    Text80x25,  // colour text, 80 columns, 25 rows, character and attribute per cell
+    Vga256,     // 320x200, one palette index per byte
+    Ega16,      // 320x200, 16 colours, one colour number (0..15) per byte
+};
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextBytes = kTextColumns * kTextRows * 2;
+
+// Switches the display mode. The memory of the new mode is cleared (text:
+// blanks in light grey on black) and the default 256-colour palette is loaded.
+void setVideoMode(VideoMode mode);
+VideoMode videoMode();
+
+uint8_t* vgaMemory();   // kScreenBytes bytes, pixel (x, y) at 320*y + x
+uint8_t* egaMemory();   // kScreenBytes bytes, colour numbers 0..15
+uint8_t* textMemory();  // kTextBytes bytes: cell (r, c) from 0 at 160*r + 2*c,
+                        // the character byte, then the attribute byte
+
+// The DAC: 256 entries of 6-bit red, green, blue.
+void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+const uint8_t* dacPalette();          // 768 values in force
+const uint8_t* defaultVgaPalette();   // 768 values after a mode switch
+
+// The ROM fonts: 8 pixels wide, cellHeight 8, 14 or 16 rows. Returns the
+// glyph's rows, top first, bit 7 the leftmost pixel. Any other height is
+// treated as 16.
+const uint8_t* romGlyph(int cellHeight, uint8_t code);
+
+// ---- Keyboard -------------------------------------------------------------
+
+// One entry of the BIOS keyboard buffer. ascii 0 marks an extended key whose
+// scan code is in scan; for an ordinary key ascii is its code page 437 byte.
+struct BiosKey {
+    uint8_t ascii;
+    uint8_t scan;
+};
+
+inline constexpr int kKeyBufferCapacity = 15;
+
+bool keyWaiting();           // looks at new input first; takes nothing
+bool takeKey(BiosKey& key);  // false when nothing is waiting; never waits
+void waitForKey();           // sleeps until a keystroke is waiting
+
+inline constexpr uint8_t kRightShiftHeld = 0x01;
+inline constexpr uint8_t kLeftShiftHeld = 0x02;
+uint8_t shiftFlags();        // held state of the SHIFT keys, as the BIOS reports it
+
+// ---- Mouse and joystick ---------------------------------------------------
+
+bool mouseDriverPresent();       // a mouse driver answers
+int16_t mouseHorizontal();       // pointer position 0..639 (320 after a reset)
+int16_t joystickHorizontal();    // stick A: 0 full left, 64 at rest, 128 full right
+
+// ---- Speaker --------------------------------------------------------------
+
+inline constexpr uint32_t kToneUnitsPerTick = 32;
+
+// Queues a square-wave tone; returns at once. Tones play one after another.
+void queueTone(uint16_t frequencyHz, uint32_t durationUnits);
+
+// ---- Clock ----------------------------------------------------------------
+
+inline constexpr double kTicksPerSecond = 18.20648193359375;
+inline constexpr double kSecondsPerTick = 0.05492549321979919;
+inline constexpr int64_t kPitClockHz = 1193182;
+inline constexpr int64_t kPitTicksPerBiosTick = 65536;
+
+// BIOS ticks since midnight of the day the program started. The count goes on
+// past midnight instead of falling back to 0.
+uint32_t tickCount();
+
+// Returns after the tick count has changed `count` times.
+void waitTickChanges(uint32_t count);
+
+// Paced steps: each returns when `periodUs` have passed since the end of the
+// previous paced step (or at once when the program is already late). The
+// picture is shown before the wait.
+void pacedStep(uint32_t periodUs);
+
+inline constexpr uint32_t kStarStepUs = 10000;   // one star step of korvalinx
+inline constexpr uint32_t kClassicPassUs = 20000; // one pass of the classic play loop
+
+// ---- Program --------------------------------------------------------------
+
+// Ends the program at once with the given exit status.
+[[noreturn]] void endProgram(int exitStatus);
+
+}  // namespace host

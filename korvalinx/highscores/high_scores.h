@@ -1,0 +1,26 @@
+// The table of the ten best runs, its file korvalin.bst, the table screen and
+// name entry.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kHighScorePlaces = 10;
+inline constexpr int kHighScoreNameLength = 10;
+
+struct HighScoreEntry {
+    uint8_t name[kHighScoreNameLength];  // code page 437 bytes
+    uint8_t nameLength;                  // 10 once stored; 0..10 while typing
+    int16_t seconds;
+};
+
+struct HighScoreTable {
+    HighScoreEntry place[kHighScorePlaces];  // place[0] is place 1
+};
+
+extern HighScoreTable highScores;
+
+void loadHighScores();
+// Returns false when the file could not be written; the old file is then whole.
+bool saveHighScores();
+void showHighScores(int16_t highlightPlace);
+void enterHighScore(int16_t seconds);

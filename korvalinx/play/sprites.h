@@ -1,0 +1,5 @@
+// The ball and the falling square, drawn straight into the frame buffer.
+#pragma once
+
+void drawBall();
+void stepSquare();
