@@ -1,0 +1,230 @@
+#include "support/game_runner.h"
+
+#include "host/host.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern char** environ;
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    fs::path base = fs::temp_directory_path();
+    for (;;) {
+        fs::path candidate = base / ("korvalinx-test-" + std::to_string(generator()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            path_ = candidate;
+            return;
+        }
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code error;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(path_, error);
+}
+
+RunResult runProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments) {
+    std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
+    fs::path errorFile = dir / ".stderr.txt";
+    std::vector<std::string> words{exe};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    RunResult result;
+    int spawnError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        ADD_FAILURE() << "cannot start " << exe;
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.errorOutput = readFile(errorFile);
+    fs::remove(errorFile);
+    return result;
+}
+
+RunResult runHeadless(Game game, const fs::path& dir, const std::string& script,
+                      const std::vector<std::string>& extraOptions) {
+    writeFile(dir / "script.txt", script);
+    std::vector<std::string> arguments{"--headless", "script.txt"};
+    arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
+    RunResult result = runProgram(game, dir, arguments);
+    fs::remove(dir / "script.txt");
+    return result;
+}
+
+std::vector<uint8_t> Shot::row(int y, int x0, int x1) const {
+    std::vector<uint8_t> bytes;
+    for (int x = x0; x <= x1; ++x) bytes.push_back(at(x, y));
+    return bytes;
+}
+
+int Shot::count(uint8_t colour, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += at(x, y) == colour;
+    return n;
+}
+
+Shot readShot(const fs::path& file) {
+    Shot shot;
+    FILE* handle = std::fopen(file.c_str(), "rb");
+    if (handle == nullptr) {
+        ADD_FAILURE() << "no screenshot " << file;
+        return shot;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(handle);
+        ADD_FAILURE() << "bad PNG " << file;
+        return Shot{};
+    }
+    png_init_io(png, handle);
+    png_read_info(png, info);
+    shot.width = static_cast<int>(png_get_image_width(png, info));
+    shot.height = static_cast<int>(png_get_image_height(png, info));
+    shot.colourType = png_get_color_type(png, info);
+    shot.bitDepth = png_get_bit_depth(png, info);
+    shot.interlace = png_get_interlace_type(png, info);
+    png_colorp entries = nullptr;
+    int entryCount = 0;
+    if (png_get_PLTE(png, info, &entries, &entryCount) != 0) {
+        for (int i = 0; i < entryCount; ++i) {
+            shot.palette.push_back(entries[i].red);
+            shot.palette.push_back(entries[i].green);
+            shot.palette.push_back(entries[i].blue);
+        }
+    }
+    shot.index.resize(static_cast<size_t>(shot.width) * shot.height);
+    std::vector<png_bytep> rows(shot.height);
+    for (int y = 0; y < shot.height; ++y) rows[y] = shot.index.data() + static_cast<size_t>(y) * shot.width;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(handle);
+    return shot;
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::string text = readFile(file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<ToneEntry> readToneLog(const fs::path& file) {
+    std::vector<ToneEntry> tones;
+    for (const std::string& line : readLines(file)) {
+        std::istringstream words(line);
+        ToneEntry tone{};
+        words >> tone.timeMs >> tone.frequencyHz >> tone.units;
+        tones.push_back(tone);
+    }
+    return tones;
+}
+
+namespace {
+std::u32string decodeUtf8(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(code);
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::string encodeUtf8(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    return out;
+}
+}  // namespace
+
+std::string CellDump::text(int row, int column, int length) const {
+    std::string out;
+    for (int k = 0; k < length; ++k) out += encodeUtf8(character(row, column + k));
+    return out;
+}
+
+CellDump readCells(const fs::path& file) {
+    CellDump dump;
+    std::vector<std::string> lines = readLines(file);
+    if (lines.size() != 50) {
+        ADD_FAILURE() << "cell dump " << file << " has " << lines.size() << " lines";
+        return dump;
+    }
+    for (int r = 0; r < 25; ++r) dump.rows.push_back(decodeUtf8(lines[r]));
+    for (int r = 25; r < 50; ++r) {
+        std::vector<uint8_t> row;
+        for (size_t k = 0; k + 1 < lines[r].size(); k += 2)
+            row.push_back(static_cast<uint8_t>(std::stoi(lines[r].substr(k, 2), nullptr, 16)));
+        dump.attributes.push_back(row);
+    }
+    return dump;
+}
+
+bool glyphPixel(int cellHeight, uint8_t code, int px, int py) {
+    return (host::romGlyph(cellHeight, code)[py] & (0x80 >> px)) != 0;
+}
+
+}  // namespace test

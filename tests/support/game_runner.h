@@ -1,0 +1,87 @@
+// Runs a game headless from a script in a scratch folder and reads back what
+// it drew, sounded and wrote.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test {
+
+enum class Game { Korvalinx, Classic };
+
+// A fresh empty folder, removed again with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int exitStatus = -1;
+    std::string errorOutput;  // what the program wrote to standard error
+};
+
+// Writes `script` to script.txt in dir and runs the game there with
+// --headless script.txt (and any extra options).
+RunResult runHeadless(Game game, const std::filesystem::path& dir, const std::string& script,
+                      const std::vector<std::string>& extraOptions = {});
+
+// Runs the executable with the given arguments in dir.
+RunResult runProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments);
+
+// A PNG screenshot: palette indices and the palette as 8-bit RGB.
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> index;    // width*height palette indices
+    std::vector<uint8_t> palette;  // 3 bytes per entry
+    int colourType = -1;
+    int bitDepth = -1;
+    int interlace = -1;
+
+    uint8_t at(int x, int y) const { return index[static_cast<size_t>(y) * width + x]; }
+    // The indices of row y from x0 to x1 inclusive.
+    std::vector<uint8_t> row(int y, int x0, int x1) const;
+    // Counts the pixels of colour in the rectangle x0..x1, y0..y1 inclusive.
+    int count(uint8_t colour, int x0, int y0, int x1, int y1) const;
+};
+
+Shot readShot(const std::filesystem::path& file);  // fails the test if unreadable
+
+std::string readFile(const std::filesystem::path& file);
+std::vector<std::string> readLines(const std::filesystem::path& file);  // split on LF
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// A tone-log line: time in ms, frequency, duration in 1/32 tick.
+struct ToneEntry {
+    int64_t timeMs;
+    int frequencyHz;
+    int units;
+    bool operator==(const ToneEntry&) const = default;
+};
+std::vector<ToneEntry> readToneLog(const std::filesystem::path& file);
+
+// The text of cells (row, column) counted from 1 in a text-mode cell dump.
+struct CellDump {
+    std::vector<std::u32string> rows;       // 25 rows of 80 characters
+    std::vector<std::vector<uint8_t>> attributes;  // 25 rows of 80 attribute bytes
+    uint8_t attribute(int row, int column) const { return attributes[row - 1][column - 1]; }
+    char32_t character(int row, int column) const { return rows[row - 1][column - 1]; }
+    std::string text(int row, int column, int length) const;  // UTF-8
+};
+CellDump readCells(const std::filesystem::path& file);
+
+// The text the ROM font draws: true where the glyph of `code` in the 8xH font
+// sets pixel (px, py) of its cell, read from the committed font data.
+bool glyphPixel(int cellHeight, uint8_t code, int px, int py);
+
+}  // namespace test
