@@ -1,0 +1,3 @@
+#include "menu/menu.h"
+
+ScreenId controlsDialog() { return ScreenId::Menu; }

@@ -1,0 +1,3 @@
+#include "play/sprites.h"
+
+void drawBall() {}

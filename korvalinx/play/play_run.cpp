@@ -1,0 +1,3 @@
+#include "play/play_run.h"
+
+ScreenId playRun() { return ScreenId::Menu; }
