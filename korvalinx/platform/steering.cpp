@@ -1,0 +1,5 @@
+#include "platform/steering.h"
+
+int16_t controlDevice = kDeviceKeyboard;
+
+void steerBall() {}
