@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -93,22 +95,38 @@ int Shot::count(uint8_t colour, int x0, int y0, int x1, int y1) const {
     return n;
 }
 
+namespace {
+
+struct PngSource {
+    const std::string* bytes;
+    size_t position;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->position + count > source->bytes->size()) png_error(png, "truncated");
+    std::memcpy(out, source->bytes->data() + source->position, count);
+    source->position += count;
+}
+
+}  // namespace
+
 Shot readShot(const fs::path& file) {
     Shot shot;
-    FILE* handle = std::fopen(file.c_str(), "rb");
-    if (handle == nullptr) {
+    if (!fs::is_regular_file(file)) {
         ADD_FAILURE() << "no screenshot " << file;
         return shot;
     }
+    const std::string bytes = readFile(file);
+    PngSource source{&bytes, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(handle);
         ADD_FAILURE() << "bad PNG " << file;
         return Shot{};
     }
-    png_init_io(png, handle);
+    png_set_read_fn(png, &source, readFromMemory);
     png_read_info(png, info);
     shot.width = static_cast<int>(png_get_image_width(png, info));
     shot.height = static_cast<int>(png_get_image_height(png, info));
@@ -129,7 +147,6 @@ Shot readShot(const fs::path& file) {
     for (int y = 0; y < shot.height; ++y) rows[y] = shot.index.data() + static_cast<size_t>(y) * shot.width;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(handle);
     return shot;
 }
 

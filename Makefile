@@ -1,0 +1,41 @@
+# Two commands do everything on a fresh Debian or Ubuntu machine:
+#   make play   install what is missing, build, and play korvalinx
+#   make test   install what is missing, build, and run every test
+#               (once normally, once under AddressSanitizer and UBSan)
+
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+GAME       ?= korvalinx
+
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
+TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps
+
+.PHONY: play play-classic build test deps deps-test clean
+
+play: deps build
+	cd $(BUILD)/play && ../$(GAME)
+
+play-classic: GAME = korvalinx-classic
+play-classic: play
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+
+deps:
+	@sh tools/install-packages.sh $(BUILD_PACKAGES)
+
+deps-test:
+	@sh tools/install-packages.sh $(TEST_PACKAGES)
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN)

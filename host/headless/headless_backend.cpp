@@ -1,0 +1,138 @@
+#include "host/headless/headless_backend.h"
+
+#include "host/headless/screen_dump.h"
+#include "host/machine.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+namespace host {
+
+namespace {
+constexpr int64_t kMicrosPerBiosTickTimesPit = kPitTicksPerBiosTick * 1000000;
+}
+
+std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const std::string& frameLogPath,
+                                                         std::string& error) {
+    std::string toneLogPath = script.toneLogPath;
+    std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(std::move(script)));
+    if (!toneLogPath.empty()) {
+        backend->toneLog_ = std::fopen(toneLogPath.c_str(), "w");
+        if (backend->toneLog_ == nullptr) {
+            error = "cannot write the tone log " + toneLogPath + ": " + std::strerror(errno);
+            return nullptr;
+        }
+    }
+    if (!frameLogPath.empty()) {
+        backend->frameLog_ = std::fopen(frameLogPath.c_str(), "w");
+        if (backend->frameLog_ == nullptr) {
+            error = "cannot write the frame log " + frameLogPath + ": " + std::strerror(errno);
+            return nullptr;
+        }
+    }
+    return backend;
+}
+
+HeadlessBackend::HeadlessBackend(Script script) : script_(std::move(script)) {
+    machine().mousePresent = script_.mousePresent;
+    machine().mouseX = 320;
+    machine().joystickX = 64;
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (toneLog_ != nullptr) std::fclose(toneLog_);
+    if (frameLog_ != nullptr) std::fclose(frameLog_);
+}
+
+uint32_t HeadlessBackend::tickAt(int64_t timeUs) const {
+    return static_cast<uint32_t>((script_.startOfDayUs + timeUs) * kPitClockHz / kMicrosPerBiosTickTimesPit);
+}
+
+int64_t HeadlessBackend::nextTickChangeAfter(int64_t timeUs) const {
+    // The first microsecond at which the count is one higher than at timeUs.
+    int64_t nextTick = static_cast<int64_t>(tickAt(timeUs)) + 1;
+    int64_t sinceMidnightUs = (nextTick * kMicrosPerBiosTickTimesPit + kPitClockHz - 1) / kPitClockHz;
+    return sinceMidnightUs - script_.startOfDayUs;
+}
+
+void HeadlessBackend::apply(const ScriptEvent& event) {
+    Machine& m = machine();
+    switch (event.kind) {
+    case EventKind::Key:
+        m.keys.push(event.key);
+        break;
+    case EventKind::Hold:
+        m.shiftFlags = static_cast<uint8_t>(m.shiftFlags | event.shiftBit);
+        break;
+    case EventKind::Release:
+        m.shiftFlags = static_cast<uint8_t>(m.shiftFlags & ~event.shiftBit);
+        break;
+    case EventKind::Mouse:
+        m.mouseX = static_cast<int16_t>(event.value);
+        break;
+    case EventKind::Joystick:
+        if (script_.joystickAttached) m.joystickX = static_cast<int16_t>(event.value);
+        break;
+    case EventKind::Shot:
+    case EventKind::Cells: {
+        std::string error;
+        bool written = event.kind == EventKind::Shot ? writeScreenshot(event.file, error)
+                                                     : writeCellDump(event.file, error);
+        if (!written) {
+            std::fprintf(stderr, "cannot write %s: %s\n", event.file.c_str(), error.c_str());
+            throw ProgramEnd{1};
+        }
+        break;
+    }
+    case EventKind::Close:
+        throw ProgramEnd{0};
+    }
+}
+
+void HeadlessBackend::applyEventsUntil(int64_t limitUs) {
+    while (nextEvent_ < script_.events.size() && script_.events[nextEvent_].timeUs <= limitUs) {
+        apply(script_.events[nextEvent_++]);
+    }
+}
+
+void HeadlessBackend::endIfScriptUsedUp() {
+    if (nextEvent_ == script_.events.size()) throw ProgramEnd{0};
+}
+
+void HeadlessBackend::advanceTo(int64_t timeUs) {
+    endIfScriptUsedUp();
+    applyEventsUntil(timeUs);
+    nowUs_ = timeUs;
+}
+
+void HeadlessBackend::pollInput() { applyEventsUntil(nowUs_); }
+
+void HeadlessBackend::waitForKey() {
+    for (;;) {
+        applyEventsUntil(nowUs_);
+        if (!machine().keys.empty()) return;
+        endIfScriptUsedUp();
+        advanceTo(script_.events[nextEvent_].timeUs);
+    }
+}
+
+uint32_t HeadlessBackend::tickCount() { return tickAt(nowUs_); }
+
+void HeadlessBackend::waitTickChanges(uint32_t count) {
+    int64_t targetUs = nowUs_;
+    for (uint32_t i = 0; i < count; ++i) targetUs = nextTickChangeAfter(targetUs);
+    advanceTo(targetUs);
+}
+
+void HeadlessBackend::pacedStep(uint32_t periodUs) {
+    advanceTo(nowUs_ + periodUs);
+    if (frameLog_ != nullptr) std::fprintf(frameLog_, "%" PRId64 "\n", nowUs_);
+}
+
+void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
+    if (toneLog_ != nullptr)
+        std::fprintf(toneLog_, "%" PRId64 " %u %u\n", nowUs_ / 1000, unsigned{frequencyHz}, durationUnits);
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// The back end of scripted runs: a virtual clock, input from a script,
+// screenshots and a tone log instead of a window and a speaker.
+#pragma once
+
+#include "host/backend.h"
+#include "host/headless/script.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace host {
+
+class HeadlessBackend final : public Backend {
+public:
+    // Takes a parsed script. Opens the tone log and frame log; on failure
+    // returns null and sets error.
+    static std::unique_ptr<HeadlessBackend> create(Script script, const std::string& frameLogPath,
+                                                   std::string& error);
+    ~HeadlessBackend() override;
+
+    void pollInput() override;
+    void waitForKey() override;
+    uint32_t tickCount() override;
+    void waitTickChanges(uint32_t count) override;
+    void pacedStep(uint32_t periodUs) override;
+    void queueTone(uint16_t frequencyHz, uint32_t durationUnits) override;
+
+    int64_t virtualTimeUs() const { return nowUs_; }
+
+private:
+    explicit HeadlessBackend(Script script);
+    uint32_t tickAt(int64_t timeUs) const;
+    int64_t nextTickChangeAfter(int64_t timeUs) const;
+    // Applies every event due by limitUs, in script order.
+    void applyEventsUntil(int64_t limitUs);
+    void apply(const ScriptEvent& event);
+    // A wait begins: when every event has been applied, the script is over.
+    void endIfScriptUsedUp();
+    void advanceTo(int64_t timeUs);
+
+    Script script_;
+    size_t nextEvent_ = 0;
+    int64_t nowUs_ = 0;
+    FILE* toneLog_ = nullptr;
+    FILE* frameLog_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,80 @@
+#include "host/headless/screen_dump.h"
+
+#include "host/cp437.h"
+#include "host/machine.h"
+#include "host/png_writer.h"
+#include "host/text_render.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// A 6-bit DAC value as the 8-bit value a PNG holds.
+uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+
+std::vector<uint8_t> widenPalette(const uint8_t* dac, int entries) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(entries) * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = widen(dac[i]);
+    return rgb;
+}
+
+}  // namespace
+
+bool writeScreenshot(const std::string& path, std::string& error) {
+    const Machine& m = machine();
+    switch (m.mode) {
+    case VideoMode::Vga256: {
+        auto palette = widenPalette(m.dac.data(), 256);
+        return writeIndexedPng(path, kScreenWidth, kScreenHeight, m.vga.data(), palette.data(), 256, error);
+    }
+    case VideoMode::Ega16: {
+        auto palette = widenPalette(egaPalette(), 16);
+        std::vector<uint8_t> pixels(m.ega.begin(), m.ega.end());
+        for (uint8_t& p : pixels) p &= 0x0F;
+        return writeIndexedPng(path, kScreenWidth, kScreenHeight, pixels.data(), palette.data(), 16, error);
+    }
+    case VideoMode::Text80x25: {
+        auto palette = widenPalette(egaPalette(), 16);
+        std::vector<uint8_t> pixels(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight);
+        renderTextScreen(m.text.data(), pixels.data());
+        return writeIndexedPng(path, kTextPixelWidth, kTextPixelHeight, pixels.data(), palette.data(), 16, error);
+    }
+    }
+    return false;
+}
+
+bool writeCellDump(const std::string& path, std::string& error) {
+    const Machine& m = machine();
+    if (m.mode != VideoMode::Text80x25) return true;
+    std::string out;
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column)
+            appendUtf8(cp437ToUnicode(m.text[(row * kTextColumns + column) * 2]), out);
+        out.push_back('\n');
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column) {
+            uint8_t attribute = m.text[(row * kTextColumns + column) * 2 + 1];
+            out.push_back(kHex[attribute >> 4]);
+            out.push_back(kHex[attribute & 0x0F]);
+        }
+        out.push_back('\n');
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) error = "write error";
+    return ok;
+}
+
+}  // namespace host

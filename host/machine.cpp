@@ -1,0 +1,33 @@
+#include "host/machine.h"
+
+namespace host {
+
+bool KeyBuffer::push(BiosKey key) {
+    if (count_ == kKeyBufferCapacity) return false;
+    keys_[(head_ + count_) % kKeyBufferCapacity] = key;
+    ++count_;
+    return true;
+}
+
+bool KeyBuffer::pop(BiosKey& key) {
+    if (count_ == 0) return false;
+    key = keys_[head_];
+    head_ = (head_ + 1) % kKeyBufferCapacity;
+    --count_;
+    return true;
+}
+
+Machine& machine() {
+    static Machine instance;
+    return instance;
+}
+
+void resetMachine() {
+    Machine& m = machine();
+    m = Machine{};
+    setVideoMode(VideoMode::Text80x25);
+}
+
+const uint8_t* egaPalette() { return defaultVgaPalette(); }
+
+}  // namespace host

@@ -1,0 +1,10 @@
+#include "play/run_state.h"
+
+RunState run;
+FallingSquare square;
+
+void resetRunStateForProgramStart() {
+    run = RunState{};
+    run.gridOffset = 0.0f;
+    square = FallingSquare{};
+}
