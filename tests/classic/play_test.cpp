@@ -1,0 +1,291 @@
+#include "classic/play_run.h"
+#include "host/machine.h"
+#include "play_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using classic::ClassicScreen;
+using classic_test::runCycle;
+
+const std::vector<ClassicScreen> kRunOnly{ClassicScreen::Run};
+const std::vector<ClassicScreen> kRunThenList{ClassicScreen::Run, ClassicScreen::TopTen, ClassicScreen::Intro};
+const std::vector<ClassicScreen> kRunThenIntro{ClassicScreen::Run, ClassicScreen::Intro};
+
+std::vector<test::ToneEntry> tonesOfUnits(const std::vector<test::ToneEntry>& tones, int units) {
+    std::vector<test::ToneEntry> chosen;
+    for (const test::ToneEntry& tone : tones) {
+        if (tone.units == units) chosen.push_back(tone);
+    }
+    return chosen;
+}
+
+TEST(ClassicPlay, FirstCircleFallsOntoResitingPlayerAndCrashes) {
+    test::ScratchDir dir;
+    auto result = runCycle(ClassicScreen::Run, dir.path(),
+                           "tones tones.txt\n"
+                           "at 5 key Enter\n"
+                           "at 6 key x\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.screens, kRunThenList);
+    // Green, straight down two pixels a pass, onto the player who never moved.
+    EXPECT_EQ(classic::run.playerX, 160);
+    EXPECT_EQ(classic::run.dropX, 160);
+    EXPECT_EQ(classic::run.dropY, 162);
+    EXPECT_EQ(classic::run.dropColour, 2);
+
+    // The 81st pass is the hit: 80 passes of 20 ms after the loop starts.
+    const int64_t hitMs = (classic_test::loopStartUs() + 80 * 20000) / 1000;
+    auto crash = classic_test::tonesAfterStart(dir / "tones.txt");
+    ASSERT_EQ(crash.size(), 51u);
+    int distinct = 0;
+    for (size_t k = 0; k < crash.size(); ++k) {
+        int i = 50 - static_cast<int>(k);  // the sweep falls from 38 + 30*50 Hz to 38 Hz
+        EXPECT_EQ(crash[k].timeMs, hitMs);
+        EXPECT_EQ(crash[k].units, 6);
+        EXPECT_GE(crash[k].frequencyHz, 38);
+        EXPECT_LE(crash[k].frequencyHz, 38 + 30 * i);
+        distinct += k > 0 && crash[k].frequencyHz != crash[k - 1].frequencyHz;
+    }
+    EXPECT_EQ(crash.back().frequencyHz, 38);
+    EXPECT_GT(distinct, 25) << "the crash is noise, not one pitch";
+}
+
+struct SideCase {
+    int mouse;
+    int playerX;
+    bool hits;
+};
+
+class ClassicHitSides : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(ClassicHitSides, FirstCircleHitsOnlyWithinTwentyThreePixels) {
+    const SideCase& side = GetParam();
+    test::ScratchDir dir;
+    // By 3 s the first circle has fallen past the player's row, not yet
+    // below the screen.
+    auto result = runCycle(ClassicScreen::Run, dir.path(),
+                           "tones tones.txt\n"
+                           "at 0 mouse " + std::to_string(side.mouse) + "\n"
+                           "at 3 key Enter\n");
+    EXPECT_EQ(classic::run.playerX, side.playerX);
+    auto tones = classic_test::tonesAfterStart(dir / "tones.txt");
+    if (side.hits) {
+        EXPECT_EQ(result.screens, (std::vector<ClassicScreen>{ClassicScreen::Run, ClassicScreen::TopTen}));
+        EXPECT_EQ(classic::run.dropY, 162);
+        EXPECT_EQ(tones.size(), 51u);
+    } else {
+        EXPECT_EQ(result.screens, kRunOnly);
+        EXPECT_GT(classic::run.dropY, 190);
+        EXPECT_LE(classic::run.dropY, 210);
+        EXPECT_TRUE(tones.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ClassicHitSides,
+                         ::testing::Values(SideCase{364, 182, true}, SideCase{368, 184, false},
+                                           SideCase{276, 138, true}, SideCase{272, 136, false},
+                                           // Half of 367 is 184 (to even): 24 pixels off.
+                                           SideCase{367, 184, false}));
+
+TEST(ClassicPlay, HitWindowEdges) {
+    struct Case {
+        int16_t dropX, dropY, playerX;
+        bool hits;
+    };
+    const Case cases[] = {
+        {160, 160, 160, false}, {160, 161, 160, true}, {160, 189, 160, true}, {160, 190, 160, false},
+        {183, 170, 160, true},  {184, 170, 160, false}, {137, 170, 160, true}, {136, 170, 160, false},
+        {107, 175, 84, true},   {108, 175, 84, false},  {213, 175, 236, true}, {212, 175, 236, false},
+        {160, -10, 160, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(classic::dropHitsPlayer(c.dropX, c.dropY, c.playerX), c.hits)
+            << "drop (" << c.dropX << ", " << c.dropY << "), player " << c.playerX;
+    }
+}
+
+TEST(ClassicPlay, PlayerStepsTowardsTheMouseWithinLimits) {
+    struct Case {
+        int16_t playerX, mouseX, after;
+    };
+    const Case cases[] = {
+        {160, 160, 160}, {160, 0, 158},   {160, 320, 162}, {160, 161, 162},
+        {160, 159, 160},  // left, then right again in the same pass
+        {86, 0, 84},     {84, 0, 84},     {84, 83, 84},    {234, 320, 236}, {236, 320, 236},
+        {236, 237, 236}, {84, 320, 86},   {236, 0, 234},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(classic::stepPlayer(c.playerX, c.mouseX), c.after)
+            << "player " << c.playerX << ", mouse " << c.mouseX;
+    }
+}
+
+TEST(ClassicPlay, MousePositionIsHalvedToEven) {
+    struct Case {
+        bool present;
+        int16_t position, halved;
+    };
+    const Case cases[] = {{true, 0, 0},   {true, 3, 2},     {true, 5, 2},     {true, 7, 4},
+                          {true, 320, 160}, {true, 639, 320}, {false, 320, 0}, {false, 639, 0}};
+    for (const Case& c : cases) {
+        host::machine().mousePresent = c.present;
+        host::machine().mouseX = c.position;
+        EXPECT_EQ(classic::readMouseX(), c.halved) << "position " << c.position;
+    }
+    host::resetMachine();
+}
+
+struct LimitCase {
+    const char* settings;
+    int playerX;
+};
+
+class ClassicPlayerLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ClassicPlayerLimits, PlayerSlidesToTheLimitAndStays) {
+    test::ScratchDir dir;
+    auto result = runCycle(ClassicScreen::Run, dir.path(), std::string(GetParam().settings) + "at 2.4 key a\n");
+    EXPECT_EQ(result.screens, kRunOnly);
+    EXPECT_EQ(classic::run.playerX, GetParam().playerX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ClassicPlayerLimits,
+                         ::testing::Values(LimitCase{"mouse no\n", 84},  // no driver: position 0
+                                           LimitCase{"at 0 mouse 0\n", 84}, LimitCase{"at 0 mouse 639\n", 236}));
+
+TEST(ClassicPlay, EscEndsTheRunWithoutTouchingTheList) {
+    // Not in the program's own format, so any rewrite would show.
+    const std::string list = "Eva\r\n300\r\nOtto , \"x\"\r\n  12.0 ,";
+    for (bool withFile : {true, false}) {
+        test::ScratchDir dir;
+        if (withFile) test::writeFile(dir / "korva.bst", list);
+        auto result = runCycle(ClassicScreen::Run, dir.path(),
+                               "tones tones.txt\n"
+                               "at 1.5 key Esc\n"
+                               "at 3 key x\n");
+        EXPECT_EQ(result.screens, kRunThenIntro);
+        EXPECT_TRUE(classic_test::tonesAfterStart(dir / "tones.txt").empty());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        if (withFile) {
+            EXPECT_EQ(names, (std::vector<std::string>{"korva.bst", "tones.txt"}));
+            EXPECT_EQ(test::readFile(dir / "korva.bst"), list);
+        } else {
+            EXPECT_EQ(names, (std::vector<std::string>{"tones.txt"}));
+        }
+    }
+}
+
+struct PauseCase {
+    const char* resumeAt;
+    const char* resumeKey;
+    const char* endAt;
+    int level;
+};
+
+class ClassicPause : public ::testing::TestWithParam<PauseCase> {};
+
+// The player waits at the left limit, out of the first circle's way.
+TEST_P(ClassicPause, LevelFollowsTheTimeAfterAPause) {
+    const PauseCase& pause = GetParam();
+    test::ScratchDir dir;
+    auto result = runCycle(ClassicScreen::Run, dir.path(),
+                           std::string("at 0 mouse 0\n") +
+                               "at 1.2 key p\n"
+                               "at " + pause.resumeAt + " key " + pause.resumeKey + "\n"
+                               "at " + pause.endAt + " key a\n");
+    EXPECT_EQ(result.screens, kRunOnly) << "the run goes on; Esc only ends the pause";
+    EXPECT_EQ(classic::run.level, pause.level);
+    double resumeAt = std::stod(pause.resumeAt);
+    EXPECT_GE(classic::run.elapsedSeconds, resumeAt - 2);
+    EXPECT_LE(classic::run.elapsedSeconds, std::stod(pause.endAt));
+    EXPECT_EQ(classic::run.minutesShown * 60 + classic::run.secondsShown, classic::run.elapsedSeconds);
+    EXPECT_LT(classic::run.secondsShown, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, ClassicPause,
+    ::testing::Values(PauseCase{"10", "x", "10.5", 1},
+                      // Resumed just before 0:30: the step comes at its own tick.
+                      PauseCase{"29.9", "P", "31.7", 2},
+                      // Paused across one step or two: the level catches up at once.
+                      PauseCase{"40", "x", "40.5", 2}, PauseCase{"75", "Esc", "75.5", 3},
+                      PauseCase{"250", "Space", "250.5", 9}));
+
+TEST(ClassicPlay, TimeOutAtFourThirty) {
+    test::ScratchDir dir;
+    // Resumed at 4:29 the clock runs on to 4:30 by itself, at the tick due at
+    // 271.862177 s: the pass at 270.5 s + 69 * 20 ms sees it.
+    auto result = runCycle(ClassicScreen::Run, dir.path(),
+                           "tones tones.txt\n"
+                           "at 0 mouse 0\n"
+                           "at 1.2 key p\n"
+                           "at 270.5 key x\n"
+                           "at 275 type Ute\n"
+                           "at 275 key Enter\n"
+                           "at 276 key x\n");
+    EXPECT_EQ(result.screens, kRunThenList);
+    EXPECT_EQ(classic::run.elapsedSeconds, 270);
+    EXPECT_EQ(classic::run.minutesShown, 4);
+    EXPECT_EQ(classic::run.secondsShown, 30);
+    EXPECT_EQ(classic::run.level, 9);
+    auto tones = classic_test::tonesAfterStart(dir / "tones.txt");
+    const int64_t timeOutUs = 271880000;
+    const test::ToneEntry low{timeOutUs / 1000, 500, 128};
+    const test::ToneEntry high{classic_test::tickChangeAfterUs(timeOutUs, 5) / 1000, 1000, 256};
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[tones.size() - 2], low);
+    EXPECT_EQ(tones.back(), high);
+    EXPECT_LT(tonesOfUnits(tones, 6).size(), 51u) << "no crash";
+    std::string expected = "Ute\r\n 270 \r\n";
+    for (int i = 0; i < 9; ++i) expected += "...\r\n 0 \r\n";
+    EXPECT_EQ(test::readFile(dir / "korva.bst"), expected);
+}
+
+TEST(ClassicPlay, PauseBeyondTimeOutEndsTheRunAtOnce) {
+    test::ScratchDir dir;
+    // The name is typed during the time-out signal and counts; the key after
+    // Enter is thrown away before the last wait, which the shot shows.
+    auto result = runCycle(ClassicScreen::Run, dir.path(),
+                           "tones tones.txt\n"
+                           "at 0 mouse 0\n"
+                           "at 1.2 key p\n"
+                           "at 300 key x\n"
+                           "at 300.1 type Ute\n"
+                           "at 300.1 key Enter\n"
+                           "at 300.1 key q\n"
+                           "at 301 shot final.png\n"
+                           "at 302 key x\n");
+    EXPECT_EQ(result.screens, kRunThenList);
+    EXPECT_EQ(classic::run.elapsedSeconds, 270);
+    EXPECT_EQ(classic::run.minutesShown, 4);
+    EXPECT_EQ(classic::run.secondsShown, 30);
+    EXPECT_EQ(classic::run.level, 9);
+    auto tones = classic_test::tonesAfterStart(dir / "tones.txt");
+    // The pass after the pause ends is the first to look at the clock.
+    const int64_t timeOutUs = 300000000 + 20000;
+    const test::ToneEntry low{timeOutUs / 1000, 500, 128};
+    const test::ToneEntry high{classic_test::tickChangeAfterUs(timeOutUs, 5) / 1000, 1000, 256};
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[tones.size() - 2], low);
+    EXPECT_EQ(tones.back(), high);
+    std::string expected = "Ute\r\n 270 \r\n";
+    for (int i = 0; i < 9; ++i) expected += "...\r\n 0 \r\n";
+    EXPECT_EQ(test::readFile(dir / "korva.bst"), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir / "final.png"));
+}
+
+TEST(ClassicPlay, LevelForSeconds) {
+    const int16_t cases[][2] = {{0, 1},   {29, 1},  {30, 2},  {59, 2},  {60, 3},  {119, 4},
+                                {210, 8}, {239, 8}, {240, 9}, {269, 9}, {270, 9}, {32767, 9}};
+    for (const auto& c : cases) EXPECT_EQ(classic::levelForSeconds(c[0]), c[1]) << c[0] << " s";
+}
+
+}  // namespace
