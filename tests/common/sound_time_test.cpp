@@ -1,11 +1,7 @@
 #include "common/rounding.h"
 #include "common/sound_time.h"
-#include "host/headless/headless_backend.h"
-#include "host/machine.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "host/host.h"
+#include "support/headless_fixture.h"
 
 namespace {
 
@@ -32,18 +28,9 @@ TEST(ToneUnits, DurationsInThirtySecondsOfATick) {
     for (const auto& c : cases) EXPECT_EQ(toneUnits(c.ticks), c.units) << c.ticks;
 }
 
-class SoundAndTime : public testing::Test {
+class SoundAndTime : public test::HeadlessFixture {
 protected:
-    void SetUp() override {
-        host::Script script;
-        std::string error;
-        ASSERT_TRUE(host::parseScript("start 00:00:00\nat 1000 close\n", script, error));
-        host::resetMachine();
-        backend_ = host::HeadlessBackend::create(std::move(script), "", error);
-        host::installBackend(backend_.get());
-    }
-    void TearDown() override { host::installBackend(nullptr); }
-    std::unique_ptr<host::HeadlessBackend> backend_;
+    void SetUp() override { startHost("start 00:00:00\nat 1000 close\n"); }
 };
 
 TEST_F(SoundAndTime, WaitSecondsCountsTickChanges) {

@@ -1,29 +1,14 @@
 // The virtual clock of scripted runs, driven directly through the host API.
-#include "host/headless/headless_backend.h"
 #include "host/host.h"
-#include "host/machine.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "support/headless_fixture.h"
 
 namespace {
 
-class VirtualClock : public testing::Test {
+class VirtualClock : public test::HeadlessFixture {
 protected:
-    void start(const char* scriptText) {
-        host::Script script;
-        std::string error;
-        ASSERT_TRUE(host::parseScript(scriptText, script, error)) << error;
-        host::resetMachine();
-        backend_ = host::HeadlessBackend::create(std::move(script), "", error);
-        ASSERT_TRUE(backend_) << error;
-        host::installBackend(backend_.get());
-    }
-    void TearDown() override { host::installBackend(nullptr); }
-    int64_t nowUs() const { return backend_->virtualTimeUs(); }
-
-    std::unique_ptr<host::HeadlessBackend> backend_;
+    void SetUp() override {}
+    void start(const char* scriptText) { startHost(scriptText); }
+    int64_t nowUs() const { return virtualTimeUs(); }
 };
 
 TEST_F(VirtualClock, TickCountFollowsTheExactRate) {
