@@ -4,6 +4,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr int kWidth = host::kScreenWidth;
 constexpr int kHeight = host::kScreenHeight;
-
-int16_t textColour = 15;
-int16_t cursorRow = 1;
-int16_t cursorColumn = 1;
 
 bool onScreen(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
 
@@ -113,24 +110,17 @@ void drawEllipse(int cx, int cy, int64_t a, int64_t b, uint8_t colour) {
     for (int64_t px = lastX + 1; px <= a; ++px) plotFour(cx, cy, static_cast<int>(px), 0, colour);
 }
 
-void advanceCursor(int characters) {
-    int column = cursorColumn + characters;
-    cursorColumn = static_cast<int16_t>(std::min(column, 32767));
-}
-
 }  // namespace
 
 void setEgaMode() {
     host::setVideoMode(host::VideoMode::Ega16);
-    textColour = 15;
-    cursorRow = 1;
-    cursorColumn = 1;
+    setGraphicsTextColour(15);
+    setGraphicsCursor(1, 1);
 }
 
 void clearEgaScreen() {
     std::fill_n(host::egaMemory(), host::kScreenBytes, uint8_t{0});
-    cursorRow = 1;
-    cursorColumn = 1;
+    setGraphicsCursor(1, 1);
 }
 
 uint8_t pixelAt(int16_t x, int16_t y) {
@@ -177,7 +167,8 @@ void fill(int16_t x, int16_t y, int16_t colour, int16_t border) {
     const uint8_t edge = colourByte(border);
     // Pixels already painted by this fill are marked apart from their colour,
     // so that areas already in the paint colour are crossed, never revisited.
-    std::vector<uint8_t> done(host::kScreenBytes, 0);
+    static std::array<uint8_t, host::kScreenBytes> done;
+    done.fill(0);
     auto open = [&](int px, int py) {
         int offset = kWidth * py + px;
         return done[offset] == 0 && screen[offset] != edge;
@@ -186,9 +177,11 @@ void fill(int16_t x, int16_t y, int16_t colour, int16_t border) {
         int16_t x;
         int16_t y;
     };
-    // Every seed is the left end of a run of open pixels that becomes one
-    // painted span, so the stack never holds more seeds than the screen has pixels.
-    std::vector<Seed> seeds;
+    // Each painted span pushes one seed per run of open pixels above and below
+    // it, so the stack stays within a small multiple of the screen's pixels;
+    // it keeps its storage from one fill to the next.
+    static std::vector<Seed> seeds;
+    seeds.clear();
     seeds.push_back({x, y});
     while (!seeds.empty()) {
         Seed seed = seeds.back();
@@ -214,47 +207,5 @@ void fill(int16_t x, int16_t y, int16_t colour, int16_t border) {
         }
     }
 }
-
-void setGraphicsTextColour(int16_t colour) { textColour = colourByte(colour); }
-
-int16_t graphicsTextColour() { return textColour; }
-
-void writeGraphicsChar(int16_t row, int16_t column, uint8_t code) {
-    if (row < 1 || row > kGraphicsTextRows || column < 1 || column > kGraphicsTextColumns) return;
-    const uint8_t* glyph = host::romGlyph(8, code);
-    const uint8_t colour = colourByte(textColour);
-    const int left = 8 * (column - 1);
-    const int top = 8 * (row - 1);
-    for (int py = 0; py < 8; ++py) {
-        uint8_t* pixels = host::egaMemory() + kWidth * (top + py) + left;
-        for (int px = 0; px < 8; ++px) {
-            pixels[px] = (glyph[py] & (0x80 >> px)) != 0 ? colour : 0;
-        }
-    }
-}
-
-void writeGraphicsText(int16_t row, int16_t column, const char* text) {
-    setGraphicsCursor(row, column);
-    writeGraphicsTextAtCursor(text);
-}
-
-void writeGraphicsTextAtCursor(const char* text) {
-    int characters = 0;
-    for (const char* p = text; *p != '\0'; ++p, ++characters) {
-        int column = cursorColumn + characters;
-        if (column > kGraphicsTextColumns) continue;
-        writeGraphicsChar(cursorRow, static_cast<int16_t>(column), static_cast<uint8_t>(*p));
-    }
-    advanceCursor(characters);
-}
-
-void setGraphicsCursor(int16_t row, int16_t column) {
-    cursorRow = row;
-    cursorColumn = column;
-}
-
-int16_t graphicsCursorRow() { return cursorRow; }
-
-int16_t graphicsCursorColumn() { return cursorColumn; }
 
 }  // namespace classic
