@@ -248,6 +248,26 @@ TEST_F(EgaPrimitivesTest, FillCrossesAreasAlreadyInThePaintColour) {
     EXPECT_EQ(pixelsOf(2).size(), 64000u);
 }
 
+TEST_F(EgaPrimitivesTest, FillAroundAScreenWideEllipseLeavesItsInside) {
+    // The frame of the top-ten list: radii 157 and 97, everything outside white.
+    classic::circle(160, 100, 157, 8, 0.62);
+    classic::fill(0, 0, 15, 8);
+    EXPECT_EQ(at(0, 0), 15);
+    EXPECT_EQ(at(319, 199), 15);
+    EXPECT_EQ(at(160, 2), 15);
+    EXPECT_EQ(at(160, 3), 8);
+    EXPECT_EQ(at(2, 100), 15);
+    EXPECT_EQ(at(3, 100), 8);
+    const std::set<Pixel> inside = pixelsOf(0);
+    EXPECT_TRUE(inside.count({160, 100}));
+    for (auto [x, y] : inside) {
+        double u = (x - 160) / 157.0;
+        double v = (y - 100) / 97.0;
+        ASSERT_LT(u * u + v * v, 1.0) << x << "," << y;
+    }
+    EXPECT_GT(inside.size(), 47000u);  // pi * 157 * 97 is about 47 840
+}
+
 TEST_F(EgaPrimitivesTest, FillFromTheBorderOrOffTheScreenDoesNothing) {
     classic::box(10, 10, 20, 20, 4);
     classic::fill(10, 15, 6, 4);
