@@ -1,5 +1,5 @@
-// Reads the fields of korvalin.bst the way the game has always read them:
-// quoted names as written, and also names and numbers typed in by hand.
+// Reads the fields of korvalin.bst: quoted names as they are saved, and also
+// names and numbers typed in by hand.
 #include "highscores/high_score_parts.h"
 
 namespace {
