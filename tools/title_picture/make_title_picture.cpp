@@ -23,7 +23,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr int kPictureOffset = 2331;  // where the game puts the first byte
-constexpr int kLastRow = 60;          // the menu starts below; keep clear of it
+constexpr int kLastRow = 60;          // the menu's marker starts at row 65
 
 // Letters on a grid of 5 columns and 7 rows ('#' = block), except I (3 wide).
 struct Letter {
@@ -63,12 +63,20 @@ constexpr uint8_t kShadowGrey = 20;      // dark grey of the grey ramp 16..31
 // One hue per letter, running round the colour wheel from red to magenta.
 constexpr std::array<uint8_t, 9> kLetterHues{8, 10, 12, 14, 16, 19, 21, 0, 4};
 
-const Letter* findLetter(char name) {
+constexpr const Letter* findLetter(char name) {
     for (const Letter& letter : kLetters) {
         if (letter.name == name) return &letter;
     }
     return nullptr;
 }
+
+constexpr bool everyLetterIsDrawn() {
+    for (char c : kName) {
+        if (c != ' ' && findLetter(c) == nullptr) return false;
+    }
+    return true;
+}
+static_assert(everyLetterIsDrawn(), "a letter of the name has no grid");
 
 // The shade of a letter pixel by its row within the letter: a pale shine on
 // top, full colour in the middle, darker at the foot.
@@ -134,9 +142,36 @@ void drawRule(Canvas& canvas, int left, int right, int row) {
     }
 }
 
-void putWord(std::FILE* file, uint16_t value) {
-    std::fputc(value & 0xFF, file);
-    std::fputc(value >> 8, file);
+bool putWord(std::FILE* file, uint16_t value) {
+    return std::fputc(value & 0xFF, file) != EOF && std::fputc(value >> 8, file) != EOF;
+}
+
+// The game copies the bytes from pixel (91, 7) on, so nothing may lie above
+// or left of it; and a white pixel with a black right neighbour would be
+// taken for a star and wiped.
+const char* checkCanvas(const Canvas& canvas, int lastRow) {
+    for (int offset = 0; offset < kPictureOffset; ++offset) {
+        if (canvas[static_cast<size_t>(offset)] != 0) return "the logo starts before pixel (91, 7)";
+    }
+    for (int offset = (lastRow + 1) * kWidth; offset < kWidth * kHeight; ++offset) {
+        if (canvas[static_cast<size_t>(offset)] != 0) return "the logo runs into the menu rows";
+    }
+    for (int offset = 0; offset + 1 < kWidth * kHeight; ++offset) {
+        if (canvas[static_cast<size_t>(offset)] == 15 && canvas[static_cast<size_t>(offset) + 1] == 0) {
+            return "the logo holds a pixel the stars would take for one of theirs";
+        }
+    }
+    return nullptr;
+}
+
+bool writePicture(const char* path, const Canvas& canvas, uint16_t length) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fputc(0xFD, file) != EOF && putWord(file, 0xA000) &&
+              putWord(file, static_cast<uint16_t>(kPictureOffset)) && putWord(file, length) &&
+              std::fwrite(canvas.data() + kPictureOffset, 1, length, file) == length;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
 }
 
 }  // namespace
@@ -147,31 +182,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     static Canvas canvas{};
-    int width = logoWidthPx();
-    int left = (kWidth - width) / 2;
+    const int width = logoWidthPx();
+    const int left = (kWidth - width) / 2;
+    if (left < 0) {
+        std::fprintf(stderr, "%s: the logo is wider than the screen\n", argv[0]);
+        return 1;
+    }
     drawName(canvas, left + kShadowShiftPx, kTopRow + kShadowShiftPx, true);
     drawName(canvas, left, kTopRow, false);
-    int ruleRow = kTopRow + 7 * kBlockHeightPx + kShadowShiftPx + 3;
+    const int ruleRow = kTopRow + 7 * kBlockHeightPx + kShadowShiftPx + 3;
     drawRule(canvas, left, left + width - 1, ruleRow);
-    if (ruleRow + 1 > kLastRow) {
-        std::fprintf(stderr, "%s: the logo runs into the menu rows\n", argv[0]);
+    if (const char* fault = checkCanvas(canvas, kLastRow)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], fault);
         return 1;
     }
 
-    int end = (kLastRow + 1) * kWidth;
-    uint16_t length = static_cast<uint16_t>(end - kPictureOffset);
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr) {
+    const int end = (kLastRow + 1) * kWidth;
+    if (!writePicture(argv[1], canvas, static_cast<uint16_t>(end - kPictureOffset))) {
         std::perror(argv[1]);
-        return 1;
-    }
-    std::fputc(0xFD, file);
-    putWord(file, 0xA000);
-    putWord(file, static_cast<uint16_t>(kPictureOffset));
-    putWord(file, length);
-    std::fwrite(canvas.data() + kPictureOffset, 1, length, file);
-    if (std::fclose(file) != 0) {
-        std::perror(argv[1]);
+        // A half-written picture must not pass for a finished one.
+        std::remove(argv[1]);
         return 1;
     }
     return 0;
