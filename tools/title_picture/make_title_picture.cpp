@@ -88,17 +88,21 @@ uint8_t shadedColour(uint8_t hue, int rowInLetterPx, int letterHeightPx) {
     return static_cast<uint8_t>(kFullMedium + hue);
 }
 
+// The width the letters take as drawName places them, shadow included. A
+// blank widens the gap after its letter to kWordGapBlocks.
 int logoWidthPx() {
     int blocks = 0;
-    for (size_t i = 0; i < kName.size(); ++i) {
-        if (kName[i] == ' ') {
+    int right = 0;
+    for (char c : kName) {
+        if (c == ' ') {
             blocks += kWordGapBlocks - kLetterGapBlocks;
             continue;
         }
-        blocks += findLetter(kName[i])->columns;
-        if (i + 1 < kName.size() && kName[i + 1] != ' ') blocks += kLetterGapBlocks;
+        const int columns = findLetter(c)->columns;
+        right = blocks + columns;
+        blocks += columns + kLetterGapBlocks;
     }
-    return blocks * kBlockWidthPx + kShadowShiftPx;
+    return right * kBlockWidthPx + kShadowShiftPx;
 }
 
 using Canvas = std::array<uint8_t, kWidth * kHeight>;
