@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_runner.h"
+#include "support/shot_text.h"
 
 #include <cstdint>
 #include <ostream>
@@ -18,25 +19,6 @@ constexpr int kTastatur = 1;
 constexpr int kJoystick = 2;
 constexpr int kMaus = 3;
 
-::testing::AssertionResult drawnText(const test::Shot& shot, int row, int column, uint8_t colour,
-                                     std::string_view text) {
-    for (size_t k = 0; k < text.size(); ++k) {
-        for (int py = 0; py < 8; ++py) {
-            for (int px = 0; px < 8; ++px) {
-                const int x = 8 * (column + static_cast<int>(k)) + px;
-                const int y = 8 * row + py;
-                const uint8_t pixel = shot.at(x, y);
-                const bool glyph = test::glyphPixel(8, static_cast<uint8_t>(text[k]), px, py);
-                if (glyph ? pixel != colour : (pixel != 0 && pixel != kStar)) {
-                    return ::testing::AssertionFailure() << "\"" << text << "\" at row " << row << ": pixel (" << x
-                                                         << ", " << y << ") is " << int{pixel};
-                }
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 const char* const kBoxRows[] = {
     "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3   Tastatur \xB3", "\xB3   Joystick \xB3",
     "\xB3   Maus     \xB3", "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
@@ -47,10 +29,10 @@ void expectBox(const test::Shot& shot) {
     for (int i = 0; i < 5; ++i) {
         const std::string_view row = kBoxRows[i];
         if (i == 0 || i == 4) {
-            EXPECT_TRUE(drawnText(shot, 9 + i, 24, 46, row));
+            EXPECT_TRUE(test::drawnText(shot, 8, 9 + i, 24, 46, row));
         } else {
-            EXPECT_TRUE(drawnText(shot, 9 + i, 24, 46, row.substr(0, 2)));
-            EXPECT_TRUE(drawnText(shot, 9 + i, 27, 46, row.substr(3)));
+            EXPECT_TRUE(test::drawnText(shot, 8, 9 + i, 24, 46, row.substr(0, 2)));
+            EXPECT_TRUE(test::drawnText(shot, 8, 9 + i, 27, 46, row.substr(3)));
         }
     }
 }
@@ -60,10 +42,10 @@ void expectBox(const test::Shot& shot) {
 int markedDevice(const test::Shot& shot) {
     int marked = 0;
     for (int device = kTastatur; device <= kMaus; ++device) {
-        if (drawnText(shot, 9 + device, 26, 70, "*")) {
+        if (test::drawnText(shot, 8, 9 + device, 26, 70, "*")) {
             if (marked != 0) return 0;
             marked = device;
-        } else if (!drawnText(shot, 9 + device, 26, 0, " ")) {
+        } else if (!test::drawnText(shot, 8, 9 + device, 26, 0, " ")) {
             return 0;
         }
     }
@@ -158,9 +140,9 @@ TEST_P(ControlsDialogLeave, KeepsTheChosenDeviceAndRebuildsTheMenu) {
 
     const test::Shot menu = test::readShot(dir / "s2.png");
     EXPECT_FALSE(boxShown(menu));
-    EXPECT_TRUE(drawnText(menu, 11, 14, 31, "Steuerung"));
-    EXPECT_TRUE(drawnText(menu, 9, 14, 25, "Spiel starten"));
-    EXPECT_TRUE(drawnText(menu, 13, 14, 25, "Bestenliste zeigen"));
+    EXPECT_TRUE(test::drawnText(menu, 8, 11, 14, 31, "Steuerung"));
+    EXPECT_TRUE(test::drawnText(menu, 8, 9, 14, 25, "Spiel starten"));
+    EXPECT_TRUE(test::drawnText(menu, 8, 13, 14, 25, "Bestenliste zeigen"));
 
     const test::Shot reopened = test::readShot(dir / "s3.png");
     expectBox(reopened);

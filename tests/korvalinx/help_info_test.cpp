@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_runner.h"
+#include "support/shot_text.h"
 
 #include <cstdint>
 #include <ostream>
@@ -16,26 +17,6 @@ constexpr uint8_t kStar = 15;
 
 // Glyph pixels in the colour, every other pixel of the cells black or a star;
 // pixel row `skipY` is not looked at.
-::testing::AssertionResult drawnText(const test::Shot& shot, int cellHeight, int row, int column, uint8_t colour,
-                                     std::string_view text, int skipY = -1) {
-    for (size_t k = 0; k < text.size(); ++k) {
-        for (int py = 0; py < cellHeight; ++py) {
-            const int y = cellHeight * row + py;
-            if (y == skipY) continue;
-            for (int px = 0; px < 8; ++px) {
-                const int x = 8 * (column + static_cast<int>(k)) + px;
-                const uint8_t pixel = shot.at(x, y);
-                const bool glyph = test::glyphPixel(cellHeight, static_cast<uint8_t>(text[k]), px, py);
-                if (glyph ? pixel != colour : (pixel != 0 && pixel != kStar)) {
-                    return ::testing::AssertionFailure() << "\"" << text << "\" in 8x" << cellHeight << ": pixel (" << x
-                                                         << ", " << y << ") is " << int{pixel};
-                }
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // The pixel rows that hold any pixel of the colour.
 std::pair<int, int> rowsOfColour(const test::Shot& shot, uint8_t colour) {
     int first = -1;
@@ -106,14 +87,14 @@ TEST_P(HelpInfoScreen, HeadingRuleAndSubtitleInTheirFontsAndRows) {
 
     // The heading in the 8x16 font at pixel rows 16..31, from x = 144; the
     // rule at row 30 runs through it across the full width.
-    EXPECT_TRUE(drawnText(shot, 16, 1, 18, 76, c.heading, 30));
+    EXPECT_TRUE(test::drawnText(shot, 16, 1, 18, 76, c.heading, 30));
     const auto [headingTop, headingBottom] = rowsOfColour(shot, 76);
     EXPECT_GE(headingTop, 16);
     EXPECT_LE(headingBottom, 29);
     EXPECT_EQ(shot.count(125, 0, 30, 319, 30), 320);
     EXPECT_EQ(rowsOfColour(shot, 125), std::make_pair(30, 30));
 
-    EXPECT_TRUE(drawnText(shot, c.subtitleCellHeight, 3, 15, 40, "Korva Linx"));
+    EXPECT_TRUE(test::drawnText(shot, c.subtitleCellHeight, 3, 15, 40, "Korva Linx"));
     const auto [top, bottom] = rowsOfColour(shot, 40);
     EXPECT_GE(top, c.subtitleTop);
     EXPECT_LE(bottom, c.subtitleBottom);
@@ -124,7 +105,7 @@ TEST(HelpScreen, TextLinesInThe8x8Font) {
     ASSERT_EQ(test::runHeadless(test::Game::Korvalinx, dir.path(), screenScript(3, "Esc")).exitStatus, 0);
     const test::Shot shot = test::readShot(dir / "screen.png");
     for (const Line& line : kHelpLines) {
-        EXPECT_TRUE(drawnText(shot, 8, line.row, line.column, line.colour, line.text));
+        EXPECT_TRUE(test::drawnText(shot, 8, line.row, line.column, line.colour, line.text));
     }
 }
 
@@ -158,7 +139,7 @@ TEST(InfoScreen, TextLinesCentredWithTheirLengthsAndColours) {
         EXPECT_GT(shot.count(line.colour, 8 * first, y0, 8 * first + 7, y0 + 7), 0);
         EXPECT_GT(shot.count(line.colour, 8 * last, y0, 8 * last + 7, y0 + 7), 0);
     }
-    EXPECT_TRUE(drawnText(shot, 8, 19, 13, 25, "Grafikroutinen"));
+    EXPECT_TRUE(test::drawnText(shot, 8, 19, 13, 25, "Grafikroutinen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HelpInfoScreen, ::testing::ValuesIn(kScreens),
@@ -171,7 +152,7 @@ const char* const kMenuLabels[] = {
 void expectMenuWithEntry(const test::Shot& shot, int entry) {
     EXPECT_EQ(shot.count(76, 0, 0, 319, 199), 0) << "the heading is gone";
     for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(drawnText(shot, 8, 9 + 2 * i, 14, i == entry ? 31 : 25, kMenuLabels[i]));
+        EXPECT_TRUE(test::drawnText(shot, 8, 9 + 2 * i, 14, i == entry ? 31 : 25, kMenuLabels[i]));
         const int y = 75 + 16 * i;
         const int markerPixels = 26 - shot.count(0, 75, y, 100, y) - shot.count(kStar, 75, y, 100, y);
         EXPECT_EQ(markerPixels > 0, i == entry) << "marker beside entry " << i;

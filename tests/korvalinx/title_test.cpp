@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_runner.h"
+#include "support/shot_text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -46,30 +47,11 @@ const char* const kMenuShot = "at 0.3 shot menu.png\n";
 bool outsideMenuDrawing(int x, int y) { return y < 65 || y >= 192 || x < 75 || x >= 280; }
 
 // Glyph pixels in the colour, every other pixel of the cells black or a star.
-::testing::AssertionResult drawnText(const test::Shot& shot, int cellHeight, int row, int column, uint8_t colour,
-                                     std::string_view text) {
-    for (size_t k = 0; k < text.size(); ++k) {
-        for (int py = 0; py < cellHeight; ++py) {
-            for (int px = 0; px < 8; ++px) {
-                const int x = 8 * (column + static_cast<int>(k)) + px;
-                const int y = cellHeight * row + py;
-                const uint8_t pixel = shot.at(x, y);
-                const bool glyph = test::glyphPixel(cellHeight, static_cast<uint8_t>(text[k]), px, py);
-                if (glyph ? pixel != colour : (pixel != 0 && pixel != kStar)) {
-                    return ::testing::AssertionFailure() << "\"" << text << "\" in 8x" << cellHeight << ": pixel (" << x
-                                                         << ", " << y << ") is " << int{pixel};
-                }
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 void expectTextTitle(const test::Shot& shot) {
-    EXPECT_TRUE(drawnText(shot, 16, 1, 11, 10, "*** KORVA LINX ***"));
+    EXPECT_TRUE(test::drawnText(shot, 16, 1, 11, 10, "*** KORVA LINX ***"));
     // The menu below is back in the 8x8 font.
-    EXPECT_TRUE(drawnText(shot, 8, 9, 14, 31, "Spiel starten"));
-    EXPECT_TRUE(drawnText(shot, 8, 11, 14, 25, "Steuerung"));
+    EXPECT_TRUE(test::drawnText(shot, 8, 9, 14, 31, "Spiel starten"));
+    EXPECT_TRUE(test::drawnText(shot, 8, 11, 14, 25, "Steuerung"));
 }
 
 // Every pixel the menu leaves alone holds the picture where its `shown` bytes
@@ -86,7 +68,7 @@ void expectPicture(const test::Shot& shot, int shown) {
         if (!ok && ++wrong <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int{pixel};
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(drawnText(shot, 8, 9, 14, 31, "Spiel starten"));
+    EXPECT_TRUE(test::drawnText(shot, 8, 9, 14, 31, "Spiel starten"));
 }
 
 struct PictureCase {
@@ -206,8 +188,8 @@ TEST(TitlePicture, DeletedWhileTheProgramRunsGivesTheTextTitleAtTheNextMenu) {
 
     expectPicture(test::readShot(dir / "before.png"), 400);
     const test::Shot after = test::readShot(dir / "after.png");
-    EXPECT_TRUE(drawnText(after, 16, 1, 11, 10, "*** KORVA LINX ***"));
-    EXPECT_TRUE(drawnText(after, 8, 11, 14, 31, "Steuerung"));
+    EXPECT_TRUE(test::drawnText(after, 16, 1, 11, 10, "*** KORVA LINX ***"));
+    EXPECT_TRUE(test::drawnText(after, 8, 11, 14, 31, "Steuerung"));
 }
 
 // The picture the build makes for `make play` lies in the band from (91, 7)
@@ -232,7 +214,7 @@ TEST(TitlePicture, ShippedPictureLeavesTheMenuRowsFree) {
     int distinct = 0;
     for (int c = 16; c < 256; ++c) distinct += colours[c] > 0;
     EXPECT_GE(distinct, 9) << "a colourful logo";
-    EXPECT_TRUE(drawnText(shot, 8, 9, 14, 31, "Spiel starten"));
+    EXPECT_TRUE(test::drawnText(shot, 8, 9, 14, 31, "Spiel starten"));
 }
 
 }  // namespace
