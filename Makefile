@@ -1,15 +1,18 @@
 # Two commands do everything on a fresh Debian or Ubuntu machine:
 #   make play   install what is missing, build, and play korvalinx
 #   make test   install what is missing, build, and run every test
-#               (once normally, once under AddressSanitizer and UBSan)
+#               (once normally, once under AddressSanitizer and UBSan,
+#               then the fuzz targets for a bounded time)
 
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
-TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps
+TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps imagemagick \
+                  clang libclang-rt-dev
 
 .PHONY: play play-classic build test deps deps-test clean
 
@@ -30,6 +33,9 @@ test: deps-test
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKL_FUZZ=ON -DKL_TESTS=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	cd $(BUILD_FUZZ) && ctest --output-on-failure -j $(JOBS)
 
 deps:
 	@sh tools/install-packages.sh $(BUILD_PACKAGES)
@@ -38,4 +44,4 @@ deps-test:
 	@sh tools/install-packages.sh $(TEST_PACKAGES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

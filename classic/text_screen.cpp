@@ -1,12 +1,59 @@
 #include "classic/text_screen.h"
 
+#include "host/host.h"
+
 namespace classic {
 
-void setTextMode() {}
-void setTextColour(uint8_t, uint8_t) {}
-void clearTextScreen() {}
+namespace {
+
+uint8_t currentAttribute = 0x07;
+
+bool onTextScreen(int row, int column) {
+    return row >= 1 && row <= host::kTextRows && column >= 1 && column <= host::kTextColumns;
+}
+
+int cellOffset(int row, int column) {
+    return 2 * host::kTextColumns * (row - 1) + 2 * (column - 1);
+}
+
+}  // namespace
+
+void setTextMode() {
+    host::setVideoMode(host::VideoMode::Text80x25);
+    hideCursor();
+}
+
+void setTextColour(uint8_t foreground, uint8_t background) {
+    currentAttribute = static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4));
+}
+
+uint8_t textAttribute() { return currentAttribute; }
+
+void clearTextScreen() {
+    uint8_t* text = host::textMemory();
+    for (int offset = 0; offset < host::kTextBytes; offset += 2) {
+        text[offset] = ' ';
+        text[offset + 1] = currentAttribute;
+    }
+}
+
+// The host never draws a text cursor, so there is nothing to switch off.
 void hideCursor() {}
-void writeTextAt(int16_t, int16_t, const char*) {}
-void setCellAttribute(int16_t, int16_t, uint8_t) {}
+
+void writeTextAt(int16_t row, int16_t column, const char* text) {
+    uint8_t* memory = host::textMemory();
+    int c = column;
+    for (const char* p = text; *p != '\0'; ++p, ++c) {
+        if (!onTextScreen(row, c)) continue;
+        int offset = cellOffset(row, c);
+        memory[offset] = static_cast<uint8_t>(*p);
+        memory[offset + 1] = currentAttribute;
+    }
+}
+
+void setCellAttribute(int16_t row, int16_t column, uint8_t attribute) {
+    if (!onTextScreen(row, column)) return;
+    host::textMemory()[cellOffset(row, column) + 1] = attribute;
+}
 
 }  // namespace classic

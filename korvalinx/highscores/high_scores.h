@@ -19,8 +19,13 @@ struct HighScoreTable {
 
 extern HighScoreTable highScores;
 
+// Fills highScores from korvalin.bst, or with the default table when there is
+// no readable file. Never writes.
 void loadHighScores();
-// Returns false when the file could not be written; the old file is then whole.
+// Writes highScores to korvalin.bst. Returns false when the file could not be
+// written; the old file is then whole and one line on standard error says why.
 bool saveHighScores();
+// Draws the table; place 1..10 is highlighted, any other value none.
 void showHighScores(int16_t highlightPlace);
+// After a run: enters it when it beats place 10 and takes the player's name.
 void enterHighScore(int16_t seconds);

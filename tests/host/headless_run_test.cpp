@@ -1,0 +1,76 @@
+// The rules of scripted runs as a caller sees them: exit status, messages,
+// the PNG format of shots.
+#include "support/game_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Game;
+
+TEST(HeadlessRun, ScriptErrorStopsBeforeStartWithStatusTwo) {
+    test::ScratchDir dir;
+    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 1 shot a.png\nat 0.5 key Up\n");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.errorOutput.find("line 2"), std::string::npos) << result.errorOutput;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
+}
+
+TEST(HeadlessRun, MissingScriptIsAnError) {
+    test::ScratchDir dir;
+    auto result = test::runProgram(Game::Korvalinx, dir.path(), {"--headless", "nothing-here.txt"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.errorOutput.find("nothing-here.txt"), std::string::npos);
+}
+
+TEST(HeadlessRun, UnwritableShotEndsWithStatusOne) {
+    test::ScratchDir dir;
+    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 1 shot no-such-folder/a.png\nat 2 shot b.png\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errorOutput.find("no-such-folder/a.png"), std::string::npos) << result.errorOutput;
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
+}
+
+TEST(HeadlessRun, UnknownOptionIsAUsageError) {
+    test::ScratchDir dir;
+    auto result = test::runProgram(Game::Korvalinx, dir.path(), {"--frobnicate"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.errorOutput.find("--frobnicate"), std::string::npos);
+}
+
+TEST(HeadlessRun, ShotIsAnIndexedPngWithTheWidenedPalette) {
+    test::ScratchDir dir;
+    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 0.5 shot a.png\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+    test::Shot shot = test::readShot(dir / "a.png");
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 200);
+    EXPECT_EQ(shot.colourType, 3);
+    EXPECT_EQ(shot.bitDepth, 8);
+    EXPECT_EQ(shot.interlace, 0);
+    ASSERT_EQ(shot.palette.size(), 768u);
+    // 6-bit values v become (v * 255 + 31) / 63: 42 -> 170, 21 -> 85, 63 -> 255.
+    const uint8_t expected[][3] = {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {85, 255, 85}};
+    const int entries[] = {0, 1, 2, 10};
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(shot.palette[entries[k] * 3 + c], expected[k][c]) << entries[k];
+    EXPECT_EQ(shot.palette[15 * 3], 255);
+}
+
+TEST(HeadlessRun, CloseEndsAtOnceAndCellsOutsideTextModeWriteNothing) {
+    test::ScratchDir dir;
+    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 0.2 cells c.txt\nat 0.3 close\nat 0.4 shot a.png\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
+}
+
+TEST(HeadlessRun, SameScriptSameScreen) {
+    test::ScratchDir first, second;
+    const std::string script = "start 08:15:00\nat 2 shot a.png\n";
+    ASSERT_EQ(test::runHeadless(Game::Korvalinx, first.path(), script).exitStatus, 0);
+    ASSERT_EQ(test::runHeadless(Game::Korvalinx, second.path(), script).exitStatus, 0);
+    EXPECT_EQ(test::readFile(first / "a.png"), test::readFile(second / "a.png"));
+}
+
+}  // namespace
