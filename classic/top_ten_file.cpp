@@ -1,13 +1,9 @@
 #include "classic/top_ten.h"
 
+#include "common/data_file.h"
 #include "common/rounding.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace classic {
 
@@ -15,6 +11,8 @@ namespace {
 
 constexpr const char* kFileName = "korva.bst";
 constexpr char kEndOfFileMark = 26;
+// Twenty short lines; a file far larger than any list is read only this far.
+constexpr size_t kReadCapBytes = 1 << 20;
 
 // Reads the list file's fields the way they were written: name lines up to CR,
 // then number fields.
@@ -88,16 +86,6 @@ private:
     size_t pos_ = 0;
 };
 
-bool sameNameIgnoringCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (x != b[i]) return false;
-    }
-    return true;
-}
-
 void reportSaveFailure(const std::string& fileName, const std::string& reason) {
     std::fprintf(stderr, "korvalinx-classic: cannot save the top-ten list %s: %s\n", fileName.c_str(),
                  reason.c_str());
@@ -154,79 +142,27 @@ std::string formatTopTen(const TopTenTable& table) {
 }
 
 bool findTopTenFile(std::string& fileName) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::is_regular_file(kFileName, error)) {
-        fileName = kFileName;
-        return true;
-    }
-    // Another spelling of the name: the first one in name order, so that the
-    // choice does not depend on the order the directory lists them.
-    bool found = false;
-    fs::directory_iterator entries(".", error);
-    for (fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-        std::string name = entries->path().filename().string();
-        std::error_code statusError;
-        if (!sameNameIgnoringCase(name, kFileName) || !entries->is_regular_file(statusError)) continue;
-        if (!found || name < fileName) fileName = name;
-        found = true;
-    }
-    return found;
+    fileName = findDataFile(kFileName);
+    return !fileName.empty();
 }
 
 bool loadTopTen(TopTenTable& table) {
     setDefaultTopTen(table);
     std::string fileName;
     if (!findTopTenFile(fileName)) return false;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return true;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    parseTopTen(bytes, table);
+    // A file that cannot be read gives the default list.
+    std::string bytes;
+    if (readWholeFile(fileName, bytes, kReadCapBytes)) parseTopTen(bytes, table);
     return true;
 }
 
 bool saveTopTen(const TopTenTable& table) {
-    namespace fs = std::filesystem;
     std::string fileName;
-    bool replacing = findTopTenFile(fileName);
-    if (!replacing) fileName = kFileName;
-    // The new list goes into a file beside the old one and takes its name only
-    // once it is complete, so a failed save leaves the old list whole.
-    std::string newName = fileName + ".new";
-    std::string bytes = formatTopTen(table);
-    std::FILE* out = std::fopen(newName.c_str(), "wb");
-    if (out == nullptr) {
-        reportSaveFailure(fileName, std::strerror(errno));
-        return false;
-    }
-    errno = 0;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fflush(out) != 0) written = false;
-    int writeError = errno;
-    if (std::fclose(out) != 0) {
-        written = false;
-        if (writeError == 0) writeError = errno;
-    }
-    if (!written) {
-        std::remove(newName.c_str());
-        reportSaveFailure(fileName, writeError != 0 ? std::strerror(writeError) : "write error");
-        return false;
-    }
-    std::error_code error;
-    if (replacing) {
-        fs::perms kept = fs::status(fileName, error).permissions();
-        if (!error) {
-            fs::permissions(newName, kept | fs::perms::owner_read | fs::perms::owner_write, error);
-        }
-    }
-    fs::rename(newName, fileName, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(newName, ignored);
-        reportSaveFailure(fileName, error.message());
-        return false;
-    }
-    return true;
+    if (!findTopTenFile(fileName)) fileName = kFileName;
+    std::string error;
+    if (replaceFileAtomically(fileName, formatTopTen(table), error)) return true;
+    reportSaveFailure(fileName, error);
+    return false;
 }
 
 }  // namespace classic
