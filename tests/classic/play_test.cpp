@@ -289,3 +289,35 @@ TEST(ClassicPlay, LevelForSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
+    if (!classic_test::egaDrawingAvailable()) GTEST_SKIP() << "16-colour drawing not in this build";
+    test::ScratchDir dir;
+    // The shot at 1.5 s follows pass 27 (dropY 54); the one at 3 s follows
+    // two clock ticks, the player at the left limit.
+    auto result = runCycle(ClassicScreen::Run, dir.path(),
+                           "at 1.5 shot early.png\n"
+                           "at 1.6 mouse 0\n"
+                           "at 3 shot later.png\n"
+                           "at 3.1 key a\n");
+    EXPECT_EQ(result.screens, kRunOnly);
+
+    test::Shot early = test::readShot(dir / "early.png");
+    ASSERT_EQ(early.width, 320);
+    // Green circle of radii 15 x 12 around (160, 54), and nowhere else.
+    EXPECT_GT(early.count(2, 145, 42, 175, 66), 40);
+    EXPECT_EQ(early.count(2, 0, 0, 319, 199), early.count(2, 145, 42, 175, 66));
+    // Yellow circle of radii 10 x 8 around (160, 180).
+    EXPECT_GT(early.count(14, 150, 172, 170, 188), 30);
+    EXPECT_EQ(early.count(14, 0, 0, 319, 199), early.count(14, 150, 172, 170, 188));
+    classic_test::expectText(early, 15, 34, 15, "0:00");
+
+    test::Shot later = test::readShot(dir / "later.png");
+    EXPECT_GT(later.count(14, 74, 172, 94, 188), 30);
+    EXPECT_EQ(later.count(14, 0, 0, 319, 199), later.count(14, 74, 172, 94, 188));
+    classic_test::expectText(later, 15, 33, 15, " 0:02");
+}
+
+}  // namespace
