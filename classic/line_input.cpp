@@ -8,8 +8,8 @@ namespace classic {
 
 namespace {
 
-constexpr int kColumns = 40;
-constexpr int kRows = 25;
+constexpr int kColumns = kGraphicsTextColumns;
+constexpr int kRows = kGraphicsTextRows;
 
 // Row and column of the cell `offset` characters after (row, column).
 void cellAfter(int16_t row, int16_t column, size_t offset, int16_t& cellRow, int16_t& cellColumn) {
@@ -18,13 +18,11 @@ void cellAfter(int16_t row, int16_t column, size_t offset, int16_t& cellRow, int
     cellColumn = static_cast<int16_t>(linear % kColumns + 1);
 }
 
-void writeCell(int16_t row, int16_t column, size_t offset, char character) {
+void writeCell(int16_t row, int16_t column, size_t offset, uint8_t code) {
     int16_t cellRow = 0;
     int16_t cellColumn = 0;
     cellAfter(row, column, offset, cellRow, cellColumn);
-    if (cellRow > kRows) return;
-    char text[2] = {character, '\0'};
-    writeGraphicsText(cellRow, cellColumn, text);
+    if (cellRow <= kRows) writeGraphicsChar(cellRow, cellColumn, code);
 }
 
 Keystroke waitForKeystroke() {
@@ -42,15 +40,15 @@ std::string readLineWithEcho(int16_t row, int16_t column, size_t maxLength) {
         if (key.isChar(keycode::kBackspace) || key.isExtended(scan::kLeft)) {
             if (!line.empty()) {
                 line.pop_back();
-                writeCell(row, column, line.size(), ' ');
+                writeCell(row, column, line.size(), keycode::kBlank);
             }
         } else if (key.isChar(keycode::kEsc)) {
             while (!line.empty()) {
                 line.pop_back();
-                writeCell(row, column, line.size(), ' ');
+                writeCell(row, column, line.size(), keycode::kBlank);
             }
         } else if (key.length == 1 && key.bytes[0] >= keycode::kBlank && line.size() < maxLength) {
-            writeCell(row, column, line.size(), static_cast<char>(key.bytes[0]));
+            writeCell(row, column, line.size(), key.bytes[0]);
             line += static_cast<char>(key.bytes[0]);
         }
     }

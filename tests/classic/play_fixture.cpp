@@ -71,16 +71,6 @@ CycleResult runCycle(classic::ClassicScreen first, const fs::path& dir, const st
     return result;
 }
 
-bool egaDrawingAvailable() {
-    classic::setEgaMode();
-    classic::point(3, 1, 15);
-    classic::setGraphicsTextColour(4);
-    classic::writeGraphicsText(2, 1, "\xDB");  // a full block: every pixel inked
-    bool drawn = host::egaMemory()[320 + 3] == 15 && host::egaMemory()[320 * 8 + 4] == 4;
-    host::setVideoMode(host::VideoMode::Text80x25);
-    return drawn;
-}
-
 int64_t tickChangeAfterUs(int64_t virtualUs, int count) {
     // The first microsecond at which the count is one higher, as the headless clock counts.
     constexpr int64_t kPitPerTickUs = host::kPitTicksPerBiosTick * 1000000;

@@ -24,10 +24,6 @@ struct CycleResult {
 // screen a run leaves behind.
 CycleResult runCycle(classic::ClassicScreen first, const std::filesystem::path& dir, const std::string& script);
 
-// Whether the 16-colour drawing primitives put pixels into video memory in
-// this build (pixel tests are skipped until they do).
-bool egaDrawingAvailable();
-
 // Virtual time in microseconds of the count-th change of the tick count after
 // virtualUs, for a script starting at 12:00:00.
 int64_t tickChangeAfterUs(int64_t virtualUs, int count);

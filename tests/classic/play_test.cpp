@@ -24,7 +24,7 @@ std::vector<test::ToneEntry> tonesOfUnits(const std::vector<test::ToneEntry>& to
     return chosen;
 }
 
-TEST(ClassicPlay, FirstCircleFallsOntoResitingPlayerAndCrashes) {
+TEST(ClassicPlay, FirstCircleFallsOntoRestingPlayerAndCrashes) {
     test::ScratchDir dir;
     auto result = runCycle(ClassicScreen::Run, dir.path(),
                            "tones tones.txt\n"
@@ -197,7 +197,8 @@ TEST_P(ClassicPause, LevelFollowsTheTimeAfterAPause) {
     const PauseCase& pause = GetParam();
     test::ScratchDir dir;
     auto result = runCycle(ClassicScreen::Run, dir.path(),
-                           std::string("at 0 mouse 0\n") +
+                           std::string("tones tones.txt\n") +
+                               "at 0 mouse 0\n"
                                "at 1.2 key p\n"
                                "at " + pause.resumeAt + " key " + pause.resumeKey + "\n"
                                "at " + pause.endAt + " key a\n");
@@ -208,6 +209,12 @@ TEST_P(ClassicPause, LevelFollowsTheTimeAfterAPause) {
     EXPECT_LE(classic::run.elapsedSeconds, std::stod(pause.endAt));
     EXPECT_EQ(classic::run.minutesShown * 60 + classic::run.secondsShown, classic::run.elapsedSeconds);
     EXPECT_LT(classic::run.secondsShown, 60);
+    // One level beep for the new level, however many steps it took.
+    int beeps = 0;
+    for (const test::ToneEntry& tone : test::readToneLog(dir / "tones.txt")) {
+        beeps += tone.timeMs >= resumeAt * 1000 && tone.frequencyHz == 500 && tone.units == 6;
+    }
+    EXPECT_EQ(beeps, pause.level > 1 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,7 +300,6 @@ TEST(ClassicPlay, LevelForSeconds) {
 namespace {
 
 TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
-    if (!classic_test::egaDrawingAvailable()) GTEST_SKIP() << "16-colour drawing not in this build";
     test::ScratchDir dir;
     // The shot at 1.5 s follows pass 27 (dropY 54); the one at 3 s follows
     // two clock ticks, the player at the left limit.

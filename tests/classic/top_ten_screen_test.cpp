@@ -54,6 +54,10 @@ public:
         for (int i = 0; i < times; ++i) line("key " + name);
         return *this;
     }
+    KeyScript& shot(const std::string& file) {
+        line("shot " + file);
+        return *this;
+    }
     // Enter, then one more key for the last wait.
     std::string finish() {
         key("Enter");
@@ -234,14 +238,7 @@ TEST(ClassicTopTen, KeysTypedBeforeTheLastWaitAreDiscarded) {
     EXPECT_EQ(test::readFile(dir / "korva.bst"), "Bo\r\n 95 \r\n" + defaultPlaces(9));
 }
 
-class ClassicTopTenPicture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!classic_test::egaDrawingAvailable()) GTEST_SKIP() << "16-colour drawing not in this build";
-    }
-};
-
-TEST_F(ClassicTopTenPicture, FrameFillTextsAndNameField) {
+TEST(ClassicTopTenPicture, FrameFillTextsAndNameField) {
     test::ScratchDir dir;
     auto result = runList(dir.path(), 95,
                           "at 0.5 shot entry.png\n"
@@ -320,7 +317,7 @@ TEST_F(ClassicTopTenPicture, FrameFillTextsAndNameField) {
     classic_test::expectText(final, 17, 10, 3, " 10 - ...");
 }
 
-TEST_F(ClassicTopTenPicture, EmptyNameStaysOnTheFinalList) {
+TEST(ClassicTopTenPicture, EmptyNameStaysOnTheFinalList) {
     test::ScratchDir dir;
     test::writeFile(dir / "korva.bst", tenthsList());
     runList(dir.path(), 11,
@@ -331,6 +328,19 @@ TEST_F(ClassicTopTenPicture, EmptyNameStaysOnTheFinalList) {
     classic_test::expectText(final, 16, 11, 3, " 9 - P9");
     classic_test::expectText(final, 17, 10, 3, " 10 -      ");
     classic_test::expectText(final, 17, 27, 3, " 11 ");
+}
+
+TEST(ClassicTopTenPicture, LongNameRunsOnIntoTheNextRow) {
+    test::ScratchDir dir;
+    // From column 16, 25 characters fill the row; the 26th and 27th go on
+    // at the start of the next one.
+    runList(dir.path(), 95, KeyScript().type(std::string(27, 'W')).shot("typed.png").finish());
+    test::Shot typed = test::readShot(dir / "typed.png");
+    // Column 26 holds the field's right frame line.
+    classic_test::expectText(typed, 8, 16, 3, std::string(10, 'W'));
+    classic_test::expectText(typed, 8, 27, 3, std::string(14, 'W'));
+    classic_test::expectText(typed, 9, 1, 3, "WW ");
+    EXPECT_EQ(test::readFile(dir / "korva.bst"), "WWWWWWWWWW\r\n 95 \r\n" + defaultPlaces(9));
 }
 
 }  // namespace
