@@ -15,6 +15,13 @@ FrameOutcome playFrame();
 
 // Whole seconds of the time of day.
 int32_t wholeSecondsNow();
+// Seconds survived: the clock's whole seconds less the run's start, held to
+// 0..32767.
+int16_t elapsedFromClock(int32_t wholeSeconds, int32_t runStart);
+// One level per 30 seconds, starting at 1.
+int16_t levelForSeconds(int16_t elapsedSeconds);
+// Grid rows per frame: 0.5 at level 1, a tenth more per level up to 1.0.
+float gridSpeedForLevel(int16_t level);
 void updateClock();
 
 // True when a square with centre row y and left column x overlaps the ball.
