@@ -1,3 +1,5 @@
+// Steering the ball: one step of at most two columns per frame, as the
+// chosen device asks.
 #include "platform/steering.h"
 
 #include "host/host.h"

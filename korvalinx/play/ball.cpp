@@ -1,3 +1,5 @@
+// The green ball, drawn row by row with a black margin on each side that
+// wipes out where it stood a frame ago.
 #include "platform/screen.h"
 #include "play/run_state.h"
 #include "play/sprites.h"

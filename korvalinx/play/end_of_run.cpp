@@ -1,3 +1,5 @@
+// The end of a run: a white flash that fades to black to a crackle falling
+// in pitch, then a short wait with the stars.
 #include "common/random.h"
 #include "common/rounding.h"
 #include "common/sound_time.h"

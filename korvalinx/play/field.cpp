@@ -1,3 +1,5 @@
+// The playing field: its row of lanes and borders, and the grid lines that
+// scroll down it.
 #include "play/play_screen.h"
 
 #include "common/rounding.h"

@@ -1,3 +1,4 @@
+// Contact between the falling square and the ball, and the energy it costs.
 #include "common/sound_time.h"
 #include "platform/screen.h"
 #include "play/play_loop.h"

@@ -1,3 +1,4 @@
+// The level in large seven-segment digits on the panel.
 #include "play/play_screen.h"
 
 #include "common/sound_time.h"

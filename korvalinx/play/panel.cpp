@@ -1,3 +1,5 @@
+// The play screen apart from field and digits: title, labels, clock and the
+// frame of the energy gauge.
 #include "play/play_screen.h"
 
 #include "platform/screen.h"

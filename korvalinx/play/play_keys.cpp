@@ -1,6 +1,7 @@
+// The keys that work during play: quit prompt, pause, device choice and the
+// warning about the arrow keys.
 #include "common/keystroke.h"
 #include "common/sound_time.h"
-#include "host/host.h"
 #include "platform/screen.h"
 #include "platform/steering.h"
 #include "play/play_loop.h"
@@ -46,11 +47,8 @@ bool quitPrompt() {
 void pauseRun() {
     run.pauseStart = wholeSecondsNow();
     writeText(kPromptRow, 16, kPromptColour, " Pause ");
-    Keystroke key = readKey();
-    while (key.empty()) {
-        host::waitForKey();
-        key = readKey();
-    }
+    // Any keystroke ends the pause and is used up.
+    waitKey();
     writeText(kPromptRow, 17, 0, "     ");
     run.runStart += wholeSecondsNow() - run.pauseStart;
 }

@@ -1,3 +1,5 @@
+// A run: its set-up, the frame loop and the way out to the menu, with or
+// without name entry.
 #include "play/play_run.h"
 
 #include "common/sound_time.h"
