@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct BandCase {
     int ballX;
     int hits;  // before the first square has left the field
 };
+
+void PrintTo(const BandCase& c, std::ostream* out) { *out << "ballX " << c.ballX << ", " << c.hits << " hits"; }
 
 class HitColumnsTest : public ::testing::TestWithParam<BandCase> {};
 
@@ -267,6 +270,8 @@ struct QuitCase {
     const char* answer;
     bool quits;
 };
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.opener << " then " << c.answer; }
 
 class QuitPromptTest : public PlayLoopTest, public ::testing::WithParamInterface<QuitCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,8 @@ struct LongRunCase {
     int64_t promptSeconds;  // time spent at the quit prompt
     int level;              // the level that time reaches
 };
+
+void PrintTo(const LongRunCase& c, std::ostream* out) { *out << c.promptSeconds << " s at the prompt"; }
 
 class LongRunTest : public ::testing::TestWithParam<LongRunCase> {};
 
