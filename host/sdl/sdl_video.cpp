@@ -13,10 +13,11 @@ namespace {
 
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
+constexpr int kSurfaceTextureLimit = 1 << 15;
 
-uint32_t argbFrom6Bit(const uint8_t* rgb) {
+uint32_t rgbFrom6Bit(const uint8_t* rgb) {
     auto widen = [](uint8_t v) { return static_cast<uint32_t>(((v & 0x3F) * 255 + 31) / 63); };
-    return 0xFF000000u | widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
+    return widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
 }
 
 }  // namespace
@@ -31,27 +32,14 @@ std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, std
         return nullptr;
     }
     SDL_SetWindowMinimumSize(video->window_, 320, 240);
-    // Presenting must never wait for the display's refresh: the game keeps
-    // its own pace.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    video->renderer_ = SDL_CreateRenderer(video->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (video->renderer_ == nullptr) video->renderer_ = SDL_CreateRenderer(video->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (video->renderer_ == nullptr) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(video->renderer_, &info) == 0) {
-        video->targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        int largest = std::min(info.max_texture_width, info.max_texture_height);
-        if (largest > 0) video->maxTextureSize_ = largest;
-    }
-    if (!video->createTextures()) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    video->converted_.resize(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight);
-    video->textPixels_.resize(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight);
+    const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
+    video->current_.assign(largest, 0);
+    video->shown_.assign(largest, 0);
+    video->textPixels_.resize(largest);
+    // The window's own surface, not one emulated with a texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    video->useSurface_ = video->surfaceUsable();
+    if (!video->useSurface_ && !video->openRenderer(error)) return nullptr;
     return video;
 }
 
@@ -61,39 +49,65 @@ SdlVideo::~SdlVideo() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
+bool SdlVideo::surfaceUsable() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    const SDL_PixelFormat* f = surface->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+}
+
+bool SdlVideo::openRenderer(std::string& error) {
+    // Presenting must never wait for the display's refresh: the game keeps
+    // its own pace.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        int largest = std::min(info.max_texture_width, info.max_texture_height);
+        if (largest > 0) maxTextureSize_ = largest;
+    }
+    if (!createTextures()) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 bool SdlVideo::createTextures() {
-    graphicsSource_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        kScreenWidth, kScreenHeight);
-    textSource_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kTextPixelWidth, kTextPixelHeight);
-    if (graphicsSource_ == nullptr || textSource_ == nullptr) return false;
-    SDL_SetTextureScaleMode(graphicsSource_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(textSource_, SDL_ScaleModeNearest);
-    haveSnapshot_ = false;
-    scaledValid_ = false;
+    destroyTextures();
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sourceWidth_,
+                                sourceHeight_);
+    if (source_ == nullptr) return false;
+    sourceTextureWidth_ = sourceWidth_;
+    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    SDL_UpdateTexture(source_, nullptr, current_.data(), sourceWidth_ * static_cast<int>(sizeof(uint32_t)));
     return true;
 }
 
 void SdlVideo::destroyTextures() {
-    for (SDL_Texture** texture : {&graphicsSource_, &textSource_, &scaled_}) {
+    for (SDL_Texture** texture : {&source_, &scaled_}) {
         if (*texture != nullptr) SDL_DestroyTexture(*texture);
         *texture = nullptr;
     }
-    scaledFrom_ = nullptr;
     scaledWidth_ = scaledHeight_ = 0;
     scaledValid_ = false;
-    haveSnapshot_ = false;
 }
 
 void SdlVideo::windowChanged() {
     stale_ = true;
+    surfaceFull_ = true;
     scaledValid_ = false;
 }
 
 void SdlVideo::texturesLost() {
-    destroyTextures();
-    createTextures();
-    stale_ = true;
+    if (renderer_ != nullptr) createTextures();
+    windowChanged();
 }
 
 void SdlVideo::toggleFullscreen() {
@@ -134,69 +148,144 @@ void SdlVideo::takeSnapshot() {
     haveSnapshot_ = true;
 }
 
-bool SdlVideo::uploadPicture() {
+bool SdlVideo::convertPicture() {
     if (!pictureChanged()) return false;
     const Machine& m = machine();
     uint32_t colours[256];
-    SDL_Texture* target = graphicsSource_;
-    int width = kScreenWidth;
     switch (m.mode) {
     case VideoMode::Vga256:
-        for (int i = 0; i < 256; ++i) colours[i] = argbFrom6Bit(m.dac.data() + i * 3);
-        for (int i = 0; i < kScreenBytes; ++i) converted_[i] = colours[m.vga[i]];
+        for (int i = 0; i < 256; ++i) colours[i] = rgbFrom6Bit(m.dac.data() + i * 3);
+        for (int i = 0; i < kScreenBytes; ++i) current_[i] = colours[m.vga[i]];
+        sourceWidth_ = kScreenWidth;
+        sourceHeight_ = kScreenHeight;
         break;
     case VideoMode::Ega16:
-        for (int i = 0; i < 16; ++i) colours[i] = argbFrom6Bit(egaPalette() + i * 3);
-        for (int i = 0; i < kScreenBytes; ++i) converted_[i] = colours[m.ega[i] & 0x0F];
+        for (int i = 0; i < 16; ++i) colours[i] = rgbFrom6Bit(egaPalette() + i * 3);
+        for (int i = 0; i < kScreenBytes; ++i) current_[i] = colours[m.ega[i] & 0x0F];
+        sourceWidth_ = kScreenWidth;
+        sourceHeight_ = kScreenHeight;
         break;
     case VideoMode::Text80x25:
-        for (int i = 0; i < 16; ++i) colours[i] = argbFrom6Bit(egaPalette() + i * 3);
+        for (int i = 0; i < 16; ++i) colours[i] = rgbFrom6Bit(egaPalette() + i * 3);
         renderTextScreen(m.text.data(), textPixels_.data());
-        for (size_t i = 0; i < textPixels_.size(); ++i) converted_[i] = colours[textPixels_[i] & 0x0F];
-        target = textSource_;
-        width = kTextPixelWidth;
+        for (size_t i = 0; i < textPixels_.size(); ++i) current_[i] = colours[textPixels_[i] & 0x0F];
+        sourceWidth_ = kTextPixelWidth;
+        sourceHeight_ = kTextPixelHeight;
         break;
     }
-    SDL_UpdateTexture(target, nullptr, converted_.data(), width * static_cast<int>(sizeof(uint32_t)));
     takeSnapshot();
     return true;
 }
 
+void SdlVideo::outputSize(int& width, int& height) {
+    if (renderer_ != nullptr) {
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        width = surface != nullptr ? surface->w : 0;
+        height = surface != nullptr ? surface->h : 0;
+    }
+}
+
+void SdlVideo::presentOnSurface(bool changed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    PictureRect rect = fitPicture(surface->w, surface->h);
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+        surfaceWidth_ = surface->w;
+        surfaceHeight_ = surface->h;
+        surfaceFull_ = true;
+    }
+    if (rect.width <= 0 || rect.height <= 0) return;
+    if (axisSourceWidth_ != sourceWidth_ || axisSourceHeight_ != sourceHeight_ || axisRect_.width != rect.width ||
+        axisRect_.height != rect.height) {
+        xAxis_ = makeScaleAxis(sourceWidth_, rect.width, kSurfaceTextureLimit);
+        yAxis_ = makeScaleAxis(sourceHeight_, rect.height, kSurfaceTextureLimit);
+        axisSourceWidth_ = sourceWidth_;
+        axisSourceHeight_ = sourceHeight_;
+        axisRect_ = rect;
+        surfaceFull_ = true;
+    }
+    if (!surfaceFull_ && !changed) return;
+
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const int pitch = surface->pitch / 4;
+    uint32_t* picture = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * pitch + rect.x;
+    const uint32_t opaque = surface->format->Amask;
+    auto draw = [&](const ScaleRegion& region) {
+        scaleRegion(current_.data(), sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
+        if (opaque != 0)
+            for (int y = region.y0; y < region.y1; ++y)
+                for (int x = region.x0; x < region.x1; ++x) picture[static_cast<size_t>(y) * pitch + x] |= opaque;
+    };
+    if (surfaceFull_) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        draw(ScaleRegion{0, 0, rect.width, rect.height});
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window_);
+        surfaceFull_ = false;
+    } else {
+        std::vector<ScaleRegion> regions =
+            changedRegions(shown_.data(), current_.data(), sourceWidth_, sourceHeight_, xAxis_, yAxis_);
+        updateRects_.clear();
+        for (const ScaleRegion& region : regions) {
+            draw(region);
+            updateRects_.push_back(
+                SDL_Rect{rect.x + region.x0, rect.y + region.y0, region.x1 - region.x0, region.y1 - region.y0});
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!updateRects_.empty())
+            SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
+    }
+    std::copy(current_.begin(), current_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
+}
+
 void SdlVideo::prepareScaledTexture(const PictureRect& rect) {
-    SDL_Texture* source = shownMode_ == VideoMode::Text80x25 ? textSource_ : graphicsSource_;
-    int sourceWidth = 0, sourceHeight = 0;
-    SDL_QueryTexture(source, nullptr, nullptr, &sourceWidth, &sourceHeight);
-    int width = sourceWidth * prescaleFactor(sourceWidth, rect.width, maxTextureSize_);
-    int height = sourceHeight * prescaleFactor(sourceHeight, rect.height, maxTextureSize_);
+    int width = sourceWidth_ * prescaleFactor(sourceWidth_, rect.width, maxTextureSize_);
+    int height = sourceHeight_ * prescaleFactor(sourceHeight_, rect.height, maxTextureSize_);
     if (scaled_ == nullptr || width != scaledWidth_ || height != scaledHeight_) {
         if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-        scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
         scaledWidth_ = width;
         scaledHeight_ = height;
         if (scaled_ == nullptr) return;
         SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     }
     SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
-    scaledFrom_ = source;
     scaledValid_ = true;
 }
 
-void SdlVideo::present() {
-    bool changed = uploadPicture();
+void SdlVideo::presentWithRenderer(bool changed) {
+    if (changed) {
+        if (source_ == nullptr || sourceTextureWidth_ != sourceWidth_) {
+            createTextures();
+        } else {
+            SDL_UpdateTexture(source_, nullptr, current_.data(), sourceWidth_ * static_cast<int>(sizeof(uint32_t)));
+        }
+        scaledValid_ = false;
+    }
+    if (source_ == nullptr) return;
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    outputSize(outputWidth, outputHeight);
     PictureRect rect = fitPicture(outputWidth, outputHeight);
-    SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
-    SDL_Texture* source = shownMode_ == VideoMode::Text80x25 ? textSource_ : graphicsSource_;
-    if (targetsSupported_ && (changed || !scaledValid_ || scaledFrom_ != source)) prepareScaledTexture(rect);
+    if (targetsSupported_ && !scaledValid_) prepareScaledTexture(rect);
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_Texture* shown = targetsSupported_ && scaledValid_ && scaled_ != nullptr ? scaled_ : source;
-    SDL_RenderCopy(renderer_, shown, nullptr, &destination);
+    SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
+    SDL_RenderCopy(renderer_, scaledValid_ && scaled_ != nullptr ? scaled_ : source_, nullptr, &destination);
     SDL_RenderPresent(renderer_);
+}
+
+void SdlVideo::present() {
+    bool changed = convertPicture();
+    if (useSurface_) {
+        presentOnSurface(changed);
+    } else {
+        presentWithRenderer(changed);
+    }
     stale_ = false;
 }
 
@@ -207,9 +296,9 @@ void SdlVideo::presentIfStale() {
 int16_t SdlVideo::pointerMoved(int x, int y) {
     int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    outputSize(outputWidth, outputHeight);
     if (windowWidth > 0 && windowHeight > 0) {
-        // The renderer may have more pixels than the window has points.
+        // The output may have more pixels than the window has points.
         x = static_cast<int>(int64_t{x} * outputWidth / windowWidth);
         y = static_cast<int>(int64_t{y} * outputHeight / windowHeight);
     }
