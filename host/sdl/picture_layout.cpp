@@ -8,12 +8,8 @@ namespace host {
 PictureRect fitPicture(int outputWidth, int outputHeight) {
     outputWidth = std::max(outputWidth, 0);
     outputHeight = std::max(outputHeight, 0);
-    int width = outputWidth;
-    int height = static_cast<int>(int64_t{width} * 3 / 4);
-    if (height > outputHeight) {
-        height = outputHeight;
-        width = static_cast<int>(int64_t{height} * 4 / 3);
-    }
+    int height = std::min(outputHeight, static_cast<int>(int64_t{outputWidth} * 3 / 4));
+    int width = static_cast<int>(int64_t{height} * 4 / 3);
     return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 

@@ -13,9 +13,12 @@ constexpr double kVolume = 0.22;
 constexpr double kSlopeSeconds = 0.0005;
 constexpr double kHighPassHz = 10.0;
 
-// One unit is 1/32 tick = kPitTicksPerBiosTick / (32 * kPitClockHz) seconds;
-// its length in samples is sampleRate * kUnitSampleFactor / kPitClockHz.
-constexpr int64_t kUnitSampleFactor = kPitTicksPerBiosTick / kToneUnitsPerTick;
+// 18.20648193359375 ticks a second is exactly kTickRateTimes65536 / 65536, so
+// one unit of 1/32 tick lasts kUnitSampleFactor / kTickRateTimes65536 seconds
+// and its length in samples is sampleRate * kUnitSampleFactor / kTickRateTimes65536.
+constexpr int64_t kTickRateTimes65536 = 1193180;
+static_assert(kTickRateTimes65536 / 65536.0 == kTicksPerSecond);
+constexpr int64_t kUnitSampleFactor = 65536 / kToneUnitsPerTick;
 
 // The correction that rounds off a unit step at phase t (in periods) for a
 // phase increment dt: the PolyBLEP residual.
@@ -37,14 +40,14 @@ ToneSynth::ToneSynth(int sampleRate)
     : sampleRate_(sampleRate), highPass_(1.0 - 2.0 * 3.14159265358979 * kHighPassHz / sampleRate) {}
 
 int64_t ToneSynth::samplesFor(uint32_t durationUnits) const {
-    return (int64_t{durationUnits} * sampleRate_ * kUnitSampleFactor + carry_) / kPitClockHz;
+    return (int64_t{durationUnits} * sampleRate_ * kUnitSampleFactor + carry_) / kTickRateTimes65536;
 }
 
 bool ToneSynth::push(uint16_t frequencyHz, uint32_t durationUnits) {
     if (count_ == kCapacity) return false;
     int64_t exact = int64_t{durationUnits} * sampleRate_ * kUnitSampleFactor + carry_;
-    tones_[(head_ + count_) % kCapacity] = Tone{frequencyHz, exact / kPitClockHz};
-    carry_ = exact % kPitClockHz;
+    tones_[(head_ + count_) % kCapacity] = Tone{frequencyHz, exact / kTickRateTimes65536};
+    carry_ = exact % kTickRateTimes65536;
     ++count_;
     return true;
 }

@@ -39,7 +39,7 @@ private:
     std::array<Tone, kCapacity> tones_{};
     int head_ = 0;
     int count_ = 0;
-    // Fraction of a sample, in units of 1/kPitClockHz, that earlier tones
+    // Fraction of a sample, in units of 1/1193180, that earlier tones
     // left over; it carries into the next tone's length.
     int64_t carry_ = 0;
     double phase_ = 0.0;   // 0..1 through one period; the first half is high
