@@ -32,6 +32,8 @@ std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, std
         return nullptr;
     }
     SDL_SetWindowMinimumSize(video->window_, 320, 240);
+    video->windowedWidth_ = kDefaultWindowWidth;
+    video->windowedHeight_ = kDefaultWindowHeight;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
     video->current_.assign(largest, 0);
     video->shown_.assign(largest, 0);
@@ -112,7 +114,11 @@ void SdlVideo::texturesLost() {
 
 void SdlVideo::toggleFullscreen() {
     bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!fullscreen) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Where no window manager answers the request, nothing would bring the
+    // window's own size back.
+    if (fullscreen && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     windowChanged();
 }
 

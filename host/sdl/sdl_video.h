@@ -60,6 +60,8 @@ private:
     SDL_Window* window_ = nullptr;
     bool stale_ = true;
     bool cursorShown_ = true;
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
 
     // The picture in 0x00RRGGBB, as converted now and as last shown.
     int sourceWidth_ = kScreenWidth;
