@@ -46,13 +46,14 @@ start_x() {
     export DISPLAY=":$(tr -d '\n' <"$fifo")"
 }
 
-# start_game EXE [OPTION...]: runs the game in $WORK/run without sound device.
+# start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
+# driver GAME_AUDIO (default: dummy, no sound device).
 start_game() {
     local exe
     exe=$(realpath "$1")
     shift
     mkdir -p "$WORK/run"
-    (cd "$WORK/run" && SDL_AUDIODRIVER=dummy exec "$exe" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
@@ -84,8 +85,11 @@ wait_game_end() {
     done
 }
 
+# press KEY...: key presses sent to the window. A key that ends the program
+# may take the window away before its release is sent; that error is no
+# failure (the tests look at the effect of every key).
 press() {
-    xdotool key --window "$WID" "$@"
+    xdotool key --window "$WID" "$@" 2>/dev/null || true
 }
 
 # capture FILE: the window's pixels as an XWD file.
