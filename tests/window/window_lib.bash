@@ -17,6 +17,10 @@ require_tools() {
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$WORK/game.err" ]; then
+        echo "--- the game's standard error:" >&2
+        tail -n 40 "$WORK/game.err" >&2
+    fi
     exit 1
 }
 
@@ -49,6 +53,10 @@ start_x() {
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
 # driver GAME_AUDIO (default: dummy, no sound device).
 start_game() {
+    # Under LeakSanitizer: what the system's D-Bus library keeps until exit
+    # is not ours.
+    printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp:print_suppressions=0"
     local exe
     exe=$(realpath "$1")
     shift
