@@ -75,10 +75,16 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch) {
     for (int y = region.y0; y < region.y1; ++y) {
+        uint32_t* line = out + static_cast<size_t>(y) * outPitch;
+        if (y > region.y0 && yAxis.first[y] == yAxis.first[y - 1] && yAxis.second[y] == yAxis.second[y - 1] &&
+            yAxis.weight[y] == yAxis.weight[y - 1]) {
+            // Most output rows repeat the one above.
+            std::memcpy(line + region.x0, line - outPitch + region.x0, (region.x1 - region.x0) * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* rowA = source + static_cast<size_t>(yAxis.first[y]) * sourceWidth;
         const uint32_t* rowB = source + static_cast<size_t>(yAxis.second[y]) * sourceWidth;
         const uint32_t shareY = yAxis.weight[y];
-        uint32_t* line = out + static_cast<size_t>(y) * outPitch;
         for (int x = region.x0; x < region.x1; ++x) {
             const int a = xAxis.first[x];
             const int b = xAxis.second[x];
