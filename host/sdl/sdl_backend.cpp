@@ -135,7 +135,8 @@ void SdlBackend::openFirstJoystick() {
     for (int index = 0; index < SDL_NumJoysticks() && controller_ == nullptr && joystick_ == nullptr; ++index) {
         if (SDL_IsGameController(index)) {
             controller_ = SDL_GameControllerOpen(index);
-            if (controller_ != nullptr) joystickId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
+            if (controller_ != nullptr)
+                joystickId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
         } else {
             joystick_ = SDL_JoystickOpen(index);
             if (joystick_ != nullptr) joystickId_ = SDL_JoystickInstanceID(joystick_);

@@ -14,8 +14,9 @@ TEST(SdlClock, TicksFollowTheBiosRateFromMidnight) {
     EXPECT_EQ(host::biosTickAt(988658), 18u);
     EXPECT_EQ(host::biosTickAt(kNoonUs), static_cast<uint32_t>(43200 * host::kPitClockHz / 65536));
     // Past midnight the count goes on instead of falling back.
-    EXPECT_GT(host::biosTickAt(24 * 3600 * int64_t{1000000} + 1000000), host::biosTickAt(24 * 3600 * int64_t{1000000} - 1));
-    EXPECT_EQ(host::biosTickAt(24 * 3600 * int64_t{1000000}), 1573042u);
+    constexpr int64_t kMidnightUs = 24 * 3600 * int64_t{1000000};
+    EXPECT_GT(host::biosTickAt(kMidnightUs + 1000000), host::biosTickAt(kMidnightUs - 1));
+    EXPECT_EQ(host::biosTickAt(kMidnightUs), 1573042u);
 }
 
 TEST(SdlClock, NextTickChangeIsTheFirstMicrosecondOfTheNewCount) {

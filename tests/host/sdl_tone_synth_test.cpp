@@ -17,7 +17,8 @@ int64_t exactSamples(int64_t units) { return units * kRate * 2048 / 1193180; }
 std::vector<float> renderAll(host::ToneSynth& synth, int64_t frames) {
     std::vector<float> out(static_cast<size_t>(frames));
     // In chunks as the audio callback asks, so tone edges fall inside buffers.
-    for (int64_t at = 0; at < frames; at += 511) synth.render(out.data() + at, static_cast<int>(std::min<int64_t>(511, frames - at)));
+    for (int64_t at = 0; at < frames; at += 511)
+        synth.render(out.data() + at, static_cast<int>(std::min<int64_t>(511, frames - at)));
     return out;
 }
 

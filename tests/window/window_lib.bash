@@ -121,7 +121,8 @@ bright_pixels() {
     [ "$h" -gt 0 ] || { echo 0; return; }
     local start=$((header_size + ncolours * 12 + y * bytes_per_line))
     od -An -v -tu1 -w4 -j "$start" -N $((h * bytes_per_line)) "$file" |
-        awk -v x0="$x" -v w="$w" -v any="$any" -v perline=$((bytes_per_line / 4)) -v lsb=$((byte_order == 0)) -v level="$level" '
+        awk -v x0="$x" -v w="$w" -v any="$any" -v level="$level" \
+            -v perline=$((bytes_per_line / 4)) -v lsb=$((byte_order == 0)) '
             { column = (NR - 1) % perline
               if (column < x0 || column >= x0 + w) next
               if (lsb) { a = $1; b = $2; c = $3 } else { a = $2; b = $3; c = $4 }
@@ -148,7 +149,8 @@ picture_rect() {
 # picture set by picture_rect. Only the highlighted label is white.
 menu_label_whites() {
     local top=$((72 + 16 * $2))
-    bright_pixels "$1" $((PX + 112 * PW / 320)) $((PY + top * PH / 200 + 1)) $((72 * PW / 320)) $((8 * PH / 200 - 2)) 240
+    bright_pixels "$1" $((PX + 112 * PW / 320)) $((PY + top * PH / 200 + 1)) \
+        $((72 * PW / 320)) $((8 * PH / 200 - 2)) 240
 }
 
 # highlighted_entry FILE: the one menu entry whose label is white, or "none".
