@@ -195,14 +195,21 @@ void SdlVideo::outputSize(int& width, int& height) {
 
 void SdlVideo::presentOnSurface(bool changed) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
+    // What is not drawn now must all be drawn once the window is back.
+    if (surface == nullptr) {
+        surfaceFull_ = true;
+        return;
+    }
     PictureRect rect = fitPicture(surface->w, surface->h);
     if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
         surfaceWidth_ = surface->w;
         surfaceHeight_ = surface->h;
         surfaceFull_ = true;
     }
-    if (rect.width <= 0 || rect.height <= 0) return;
+    if (rect.width <= 0 || rect.height <= 0) {
+        surfaceFull_ = true;
+        return;
+    }
     if (axisSourceWidth_ != sourceWidth_ || axisSourceHeight_ != sourceHeight_ || axisRect_.width != rect.width ||
         axisRect_.height != rect.height) {
         xAxis_ = makeScaleAxis(sourceWidth_, rect.width, kSurfaceTextureLimit);
@@ -214,7 +221,10 @@ void SdlVideo::presentOnSurface(bool changed) {
     }
     if (!surfaceFull_ && !changed) return;
 
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        surfaceFull_ = true;
+        return;
+    }
     const int pitch = surface->pitch / 4;
     uint32_t* picture = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * pitch + rect.x;
     const uint32_t opaque = surface->format->Amask;
