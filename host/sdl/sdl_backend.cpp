@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -50,7 +51,8 @@ int64_t timeOfDayNowUs() {
 
 class SdlBackend final : public Backend {
 public:
-    SdlBackend(int64_t startUs, const SdlSettings& settings) : startUs_(startUs), settings_(settings) {}
+    explicit SdlBackend(const SdlSettings& settings)
+        : startUs_(monotonicUs()), startOfDayUs_(timeOfDayNowUs()), settings_(settings) {}
     ~SdlBackend() override;
 
     bool open(std::string& error);
@@ -74,7 +76,7 @@ private:
     void waitUntil(int64_t targetUs);
 
     int64_t startUs_;          // monotonic time at program start
-    int64_t startOfDayUs_ = 0; // time of day then, since midnight
+    int64_t startOfDayUs_;     // time of day then, since midnight
     SdlSettings settings_;
     bool sdlStarted_ = false;
     bool joysticksStarted_ = false;
@@ -95,7 +97,6 @@ bool SdlBackend::open(std::string& error) {
             return false;
         }
     }
-    startOfDayUs_ = timeOfDayNowUs();
     auto noWindow = [&](const std::string& why) {
         error = "cannot open a window here (" + why + "); use --headless SCRIPT to run without one";
         return false;
@@ -285,7 +286,7 @@ void SdlBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
 }  // namespace
 
 std::unique_ptr<Backend> createSdlBackend(const SdlSettings& settings, std::string& error) {
-    auto backend = std::make_unique<SdlBackend>(monotonicUs(), settings);
+    auto backend = std::make_unique<SdlBackend>(settings);
     if (!backend->open(error)) return nullptr;
     return backend;
 }
