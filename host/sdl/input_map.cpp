@@ -1,0 +1,77 @@
+#include "host/sdl/input_map.h"
+
+#include "host/cp437.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+struct KeyEntry {
+    SDL_Scancode scancode;
+    BiosKey key;
+};
+
+// Keys that mean the same whatever NumLock says.
+const KeyEntry kKeys[] = {
+    {SDL_SCANCODE_RETURN, {13, 0}},   {SDL_SCANCODE_KP_ENTER, {13, 0}}, {SDL_SCANCODE_ESCAPE, {27, 0}},
+    {SDL_SCANCODE_TAB, {9, 0}},       {SDL_SCANCODE_BACKSPACE, {8, 0}}, {SDL_SCANCODE_UP, {0, 72}},
+    {SDL_SCANCODE_DOWN, {0, 80}},     {SDL_SCANCODE_LEFT, {0, 75}},     {SDL_SCANCODE_RIGHT, {0, 77}},
+    {SDL_SCANCODE_HOME, {0, 71}},     {SDL_SCANCODE_END, {0, 79}},      {SDL_SCANCODE_PAGEUP, {0, 73}},
+    {SDL_SCANCODE_PAGEDOWN, {0, 81}}, {SDL_SCANCODE_INSERT, {0, 82}},   {SDL_SCANCODE_DELETE, {0, 83}},
+    {SDL_SCANCODE_F1, {0, 59}},       {SDL_SCANCODE_F2, {0, 60}},       {SDL_SCANCODE_F3, {0, 61}},
+    {SDL_SCANCODE_F4, {0, 62}},       {SDL_SCANCODE_F5, {0, 63}},       {SDL_SCANCODE_F6, {0, 64}},
+    {SDL_SCANCODE_F7, {0, 65}},       {SDL_SCANCODE_F8, {0, 66}},       {SDL_SCANCODE_F9, {0, 67}},
+    {SDL_SCANCODE_F10, {0, 68}},      {SDL_SCANCODE_F11, {0, 133}},     {SDL_SCANCODE_F12, {0, 134}},
+};
+
+// The keypad's second labels, in force while NumLock is off.
+const KeyEntry kKeypadTwins[] = {
+    {SDL_SCANCODE_KP_8, {0, 72}}, {SDL_SCANCODE_KP_2, {0, 80}}, {SDL_SCANCODE_KP_4, {0, 75}},
+    {SDL_SCANCODE_KP_6, {0, 77}}, {SDL_SCANCODE_KP_7, {0, 71}}, {SDL_SCANCODE_KP_1, {0, 79}},
+    {SDL_SCANCODE_KP_9, {0, 73}}, {SDL_SCANCODE_KP_3, {0, 81}}, {SDL_SCANCODE_KP_0, {0, 82}},
+    {SDL_SCANCODE_KP_PERIOD, {0, 83}},
+};
+
+}  // namespace
+
+std::optional<BiosKey> keystrokeForKey(SDL_Scancode scancode, bool numLock) {
+    for (const KeyEntry& entry : kKeys)
+        if (entry.scancode == scancode) return entry.key;
+    if (!numLock)
+        for (const KeyEntry& entry : kKeypadTwins)
+            if (entry.scancode == scancode) return entry.key;
+    return std::nullopt;
+}
+
+std::vector<BiosKey> keystrokesForText(std::string_view utf8) {
+    std::vector<BiosKey> keys;
+    std::u32string characters;
+    if (!decodeUtf8(utf8, characters)) return keys;
+    for (char32_t character : characters) {
+        // Enter, Tab, Backspace and Esc come as key presses; taken as text
+        // too they would arrive twice.
+        if (character < 0x20 || character == 0x7F) continue;
+        uint8_t code = 0;
+        if (unicodeToCp437(character, code)) keys.push_back(BiosKey{code, 0});
+    }
+    return keys;
+}
+
+int16_t mouseXForPointer(int x, int pictureX, int pictureWidth) {
+    if (pictureWidth <= 0) return 320;
+    int64_t position = (int64_t{x} - pictureX) * 640;
+    // Rounds toward minus infinity so that the picture's left edge is 0 and
+    // the black bar left of it clamps to 0 as well.
+    int64_t h = position >= 0 ? position / pictureWidth : -((-position + pictureWidth - 1) / pictureWidth);
+    return static_cast<int16_t>(std::clamp<int64_t>(h, 0, 639));
+}
+
+int16_t joystickReading(int16_t axis) {
+    long reading = 64 + std::lround(axis * 64.0 / 32767.0);
+    return static_cast<int16_t>(std::clamp<long>(reading, 0, 128));
+}
+
+}  // namespace host

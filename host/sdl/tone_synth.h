@@ -1,0 +1,52 @@
+// The speaker: a queue of square-wave tones rendered as samples. Band-limited
+// (PolyBLEP edges), with a gentle DC-blocking high-pass as a real speaker
+// has, short slopes where sound starts from or falls to silence, and tone
+// lengths exact to the sample without drift over any number of tones.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace host {
+
+class ToneSynth {
+public:
+    static constexpr int kCapacity = 1024;
+
+    explicit ToneSynth(int sampleRate);
+
+    // Queues a tone of durationUnits / 32 BIOS ticks; false when the queue is full.
+    bool push(uint16_t frequencyHz, uint32_t durationUnits);
+    // Fills frames mono samples (-1..1) and consumes that much of the queue.
+    void render(float* out, int frames);
+
+    bool idle() const { return count_ == 0; }
+    // Samples still to play of every queued tone.
+    int64_t queuedSamples() const;
+    // Samples a tone of durationUnits takes when queued now (the carried
+    // fraction of earlier tones included).
+    int64_t samplesFor(uint32_t durationUnits) const;
+
+private:
+    struct Tone {
+        uint16_t frequencyHz;
+        int64_t samples;  // still to play
+    };
+
+    float nextSample();
+
+    int sampleRate_;
+    std::array<Tone, kCapacity> tones_{};
+    int head_ = 0;
+    int count_ = 0;
+    // Fraction of a sample, in units of 1/1193180, that earlier tones
+    // left over; it carries into the next tone's length.
+    int64_t carry_ = 0;
+    double phase_ = 0.0;   // 0..1 through one period; the first half is high
+    double gain_ = 0.0;    // slope limited: no step when sound starts or stops
+    double lastInput_ = 0.0;
+    double lastOutput_ = 0.0;
+    double highPass_;
+};
+
+}  // namespace host

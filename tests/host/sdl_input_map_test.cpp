@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "host/sdl/input_map.h"
+
+namespace {
+
+using host::BiosKey;
+
+struct KeyCase {
+    SDL_Scancode scancode;
+    bool numLock;
+    int ascii;  // -1: the key gives no keystroke
+    int scan;
+};
+
+const KeyCase kKeyCases[] = {
+    {SDL_SCANCODE_RETURN, false, 13, 0},    {SDL_SCANCODE_KP_ENTER, true, 13, 0},
+    {SDL_SCANCODE_ESCAPE, false, 27, 0},    {SDL_SCANCODE_TAB, false, 9, 0},
+    {SDL_SCANCODE_BACKSPACE, false, 8, 0},  {SDL_SCANCODE_UP, true, 0, 72},
+    {SDL_SCANCODE_DOWN, false, 0, 80},      {SDL_SCANCODE_LEFT, false, 0, 75},
+    {SDL_SCANCODE_RIGHT, false, 0, 77},     {SDL_SCANCODE_HOME, false, 0, 71},
+    {SDL_SCANCODE_END, false, 0, 79},       {SDL_SCANCODE_PAGEUP, false, 0, 73},
+    {SDL_SCANCODE_PAGEDOWN, false, 0, 81},  {SDL_SCANCODE_INSERT, false, 0, 82},
+    {SDL_SCANCODE_DELETE, false, 0, 83},    {SDL_SCANCODE_F1, false, 0, 59},
+    {SDL_SCANCODE_F10, false, 0, 68},       {SDL_SCANCODE_F11, false, 0, 133},
+    {SDL_SCANCODE_F12, false, 0, 134},
+    // The keypad's arrows and the like while NumLock is off ...
+    {SDL_SCANCODE_KP_8, false, 0, 72},      {SDL_SCANCODE_KP_2, false, 0, 80},
+    {SDL_SCANCODE_KP_4, false, 0, 75},      {SDL_SCANCODE_KP_6, false, 0, 77},
+    {SDL_SCANCODE_KP_7, false, 0, 71},      {SDL_SCANCODE_KP_1, false, 0, 79},
+    {SDL_SCANCODE_KP_9, false, 0, 73},      {SDL_SCANCODE_KP_3, false, 0, 81},
+    {SDL_SCANCODE_KP_0, false, 0, 82},      {SDL_SCANCODE_KP_PERIOD, false, 0, 83},
+    // ... and nothing while it is on: the digits come as text then.
+    {SDL_SCANCODE_KP_8, true, -1, 0},       {SDL_SCANCODE_KP_PERIOD, true, -1, 0},
+    // Printable keys, Space and the modifiers type through text input or not at all.
+    {SDL_SCANCODE_A, false, -1, 0},         {SDL_SCANCODE_SPACE, false, -1, 0},
+    {SDL_SCANCODE_LSHIFT, false, -1, 0},    {SDL_SCANCODE_RSHIFT, false, -1, 0},
+    {SDL_SCANCODE_KP_5, false, -1, 0},
+};
+
+TEST(SdlKeyMap, KeysGiveTheBiosKeystrokes) {
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+        SCOPED_TRACE(c.numLock ? "NumLock on" : "NumLock off");
+        auto key = host::keystrokeForKey(c.scancode, c.numLock);
+        if (c.ascii < 0) {
+            EXPECT_FALSE(key.has_value());
+            continue;
+        }
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(key->ascii, c.ascii);
+        EXPECT_EQ(key->scan, c.scan);
+    }
+}
+
+std::vector<int> asciiOf(const std::vector<BiosKey>& keys) {
+    std::vector<int> codes;
+    for (BiosKey key : keys) {
+        EXPECT_EQ(key.scan, 0);
+        codes.push_back(key.ascii);
+    }
+    return codes;
+}
+
+TEST(SdlKeyMap, TextBecomesCodePage437Keystrokes) {
+    EXPECT_EQ(asciiOf(host::keystrokesForText("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F")),
+              (std::vector<int>{132, 148, 129, 142, 153, 154, 225}));
+    EXPECT_EQ(asciiOf(host::keystrokesForText("a Q~")), (std::vector<int>{'a', ' ', 'Q', '~'}));
+}
+
+TEST(SdlKeyMap, TextWithoutCodePage437CharactersIsDropped) {
+    // The euro sign and a CJK character have no byte; control characters
+    // arrive as key presses and must not come twice.
+    EXPECT_EQ(asciiOf(host::keystrokesForText("x\xE2\x82\xAC" "y\xE4\xB8\xADz")), (std::vector<int>{'x', 'y', 'z'}));
+    EXPECT_TRUE(host::keystrokesForText("\r\t\x1B\x7F\b").empty());
+    EXPECT_TRUE(host::keystrokesForText("\xC3").empty());
+}
+
+TEST(SdlPointer, MouseXSpansThePictureOnly) {
+    struct Case {
+        int x, pictureX, pictureWidth;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, 960, 0},       {959, 0, 960, 639},   {480, 0, 960, 320},   {3, 0, 960, 2},
+        // Black bars left and right of an 800 wide picture at 160.
+        {0, 160, 800, 0},     {159, 160, 800, 0},   {160, 160, 800, 0},   {161, 160, 800, 0},
+        {162, 160, 800, 1},   {959, 160, 800, 639}, {1100, 160, 800, 639}, {560, 160, 800, 320},
+        {-20, 0, 640, 0},     {10, 0, 0, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " picture " << c.pictureX << "+" << c.pictureWidth);
+        EXPECT_EQ(host::mouseXForPointer(c.x, c.pictureX, c.pictureWidth), c.expected);
+    }
+}
+
+TEST(SdlJoystick, AxisReadsZeroToOneHundredTwentyEightWithRestAtSixtyFour) {
+    EXPECT_EQ(host::joystickReading(-32768), 0);
+    EXPECT_EQ(host::joystickReading(0), 64);
+    EXPECT_EQ(host::joystickReading(32767), 128);
+    EXPECT_EQ(host::joystickReading(-16384), 32);
+    EXPECT_EQ(host::joystickReading(16384), 96);
+    int16_t previous = 0;
+    for (int axis = -32768; axis <= 32767; axis += 97) {
+        int16_t reading = host::joystickReading(static_cast<int16_t>(axis));
+        ASSERT_GE(reading, previous);
+        ASSERT_LE(reading, 128);
+        previous = reading;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+# The real window of korvalinx under a virtual X server: title and size, the
+# menu highlight following keys pressed through the X server (arrows, End,
+# Space from text input exactly once), lower-case q not quitting, Esc ending
+# the program with status 0.
+source "$(dirname "$0")/window_lib.bash"
+require_tools
+start_x
+start_game "$1"
+wait_window "Korva Linx"
+
+read -r W H < <(window_size)
+[ "$W" = 960 ] && [ "$H" = 720 ] || fail "window is ${W}x${H}, not 960x720"
+picture_rect "$W" "$H"
+
+# expect_entry N: waits (briefly) until the menu shows entry N highlighted.
+expect_entry() {
+    local i got
+    for i in $(seq 1 20); do
+        capture "$WORK/shot.xwd"
+        got=$(highlighted_entry "$WORK/shot.xwd")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "after $2 the highlighted entry is $got, not $1"
+}
+
+expect_entry 0 "start"
+press Down
+expect_entry 1 "Down"
+press Down Down
+expect_entry 3 "Down Down"
+press Up
+expect_entry 2 "Up"
+press End
+expect_entry 5 "End"
+press Home
+expect_entry 0 "Home"
+press space
+expect_entry 1 "Space"
+press Tab
+expect_entry 2 "Tab"
+press q
+sleep 0.3
+kill -0 "$GAME_PID" 2>/dev/null || fail "lower-case q ended the program"
+expect_entry 2 "q"
+
+press Escape
+wait_game_end 5
+[ -n "$GAME_STATUS" ] || fail "Esc did not end the program"
+[ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Esc"
+echo "PASS"

@@ -1,0 +1,28 @@
+# korvalinx opens the sound device (SDL's disk driver writes what it plays to
+# a file) and keeps it silent while no tone is queued; --no-sound opens no
+# device at all.
+source "$(dirname "$0")/window_lib.bash"
+require_tools
+start_x
+export SDL_DISKAUDIOFILE="$WORK/sound.raw"
+export SDL_DISKAUDIODELAY=10
+GAME_AUDIO=disk
+start_game "$1"
+wait_window "Korva Linx"
+sleep 1
+press Escape
+wait_game_end 5
+[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+[ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound was played to the device"
+loud=$(od -An -v -tu1 -w1 "$SDL_DISKAUDIOFILE" | awk '$1 != 0 { n++ } END { print n + 0 }')
+[ "$loud" = 0 ] || fail "the menu, which queues no tone, made $loud non-zero sound bytes"
+
+rm -f "$SDL_DISKAUDIOFILE"
+start_game "$1" --no-sound
+wait_window "Korva Linx"
+sleep 0.5
+press Escape
+wait_game_end 5
+[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc with --no-sound"
+[ ! -e "$SDL_DISKAUDIOFILE" ] || fail "--no-sound opened the sound device"
+echo "PASS"

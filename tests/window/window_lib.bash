@@ -1,0 +1,174 @@
+# Helpers for the window tests: a private virtual X server, the game started
+# in a scratch folder, key presses through the X server and captures of the
+# window read with od and awk (nothing beyond xvfb, xdotool and x11-apps).
+# Sourced by the tests; exit status 77 marks a test as skipped.
+
+set -u
+
+require_tools() {
+    local tool
+    for tool in Xvfb xdotool xwd od awk "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$WORK/game.err" ]; then
+        echo "--- the game's standard error:" >&2
+        tail -n 40 "$WORK/game.err" >&2
+    fi
+    exit 1
+}
+
+WORK=$(mktemp -d)
+XVFB_PID=
+GAME_PID=
+
+cleanup() {
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -9 "$GAME_PID" 2>/dev/null; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Starts Xvfb on a display number it picks itself (safe when tests run in parallel).
+start_x() {
+    local fifo="$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$fifo" ]; then break; fi
+        kill -0 "$XVFB_PID" 2>/dev/null || { echo "SKIP: Xvfb does not start"; cat "$WORK/xvfb.log"; exit 77; }
+        sleep 0.1
+    done
+    [ -s "$fifo" ] || fail "Xvfb gave no display number"
+    export DISPLAY=":$(tr -d '\n' <"$fifo")"
+}
+
+# start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
+# driver GAME_AUDIO (default: dummy, no sound device).
+start_game() {
+    # Under LeakSanitizer: what the system's D-Bus library keeps until exit
+    # is not ours.
+    printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp:print_suppressions=0"
+    local exe
+    exe=$(realpath "$1")
+    shift
+    mkdir -p "$WORK/run"
+    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    GAME_PID=$!
+}
+
+# Waits for the window called $1 and sets WID.
+wait_window() {
+    local i
+    WID=
+    for i in $(seq 1 100); do
+        WID=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$WID" ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
+        sleep 0.1
+    done
+    fail "no window named '$1'"
+}
+
+# Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
+wait_game_end() {
+    local i
+    GAME_STATUS=
+    for i in $(seq 1 $(($1 * 10))); do
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            wait "$GAME_PID"
+            GAME_STATUS=$?
+            GAME_PID=
+            return 0
+        fi
+        sleep 0.1
+    done
+}
+
+# press KEY...: key presses sent to the window. A key that ends the program
+# may take the window away before its release is sent; that error is no
+# failure (the tests look at the effect of every key).
+press() {
+    xdotool key --window "$WID" "$@" 2>/dev/null || true
+}
+
+# capture FILE: the window's pixels as an XWD file.
+capture() {
+    xwd -id "$WID" -silent >"$1" || fail "cannot capture the window"
+}
+
+# bright_pixels FILE X Y W H [LEVEL [any]]: how many pixels of the rectangle
+# have every colour channel (with "any": at least one) at LEVEL (default 200)
+# or above.
+bright_pixels() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 level=${6:-200} any=$([ "${7:-}" = any ] && echo 1 || echo 0)
+    local header
+    header=$(od -An -v -tu4 --endian=big -N 100 "$file" | tr -s ' \n' ' ')
+    # shellcheck disable=SC2086
+    set -- $header
+    local header_size=$1 height=$6 byte_order=$8 bits_per_pixel=${12} bytes_per_line=${13} ncolours=${20}
+    [ "$bits_per_pixel" = 32 ] || fail "capture has $bits_per_pixel bits per pixel"
+    # Only the part inside the capture counts.
+    [ $((y + h)) -le "$height" ] || h=$((height - y))
+    [ "$h" -gt 0 ] || { echo 0; return; }
+    local start=$((header_size + ncolours * 12 + y * bytes_per_line))
+    od -An -v -tu1 -w4 -j "$start" -N $((h * bytes_per_line)) "$file" |
+        awk -v x0="$x" -v w="$w" -v any="$any" -v level="$level" \
+            -v perline=$((bytes_per_line / 4)) -v lsb=$((byte_order == 0)) '
+            { column = (NR - 1) % perline
+              if (column < x0 || column >= x0 + w) next
+              if (lsb) { a = $1; b = $2; c = $3 } else { a = $2; b = $3; c = $4 }
+              if (any ? (a >= level || b >= level || c >= level) : (a >= level && b >= level && c >= level)) n++ }
+            END { print n + 0 }'
+}
+
+# lit_pixels FILE X Y W H: pixels that are not black.
+lit_pixels() {
+    bright_pixels "$1" "$2" "$3" "$4" "$5" 1 any
+}
+
+# picture_rect WIDTH HEIGHT: sets PX PY PW PH, the 4:3 picture in a window
+# of that size.
+picture_rect() {
+    PH=$(( $2 < $1 * 3 / 4 ? $2 : $1 * 3 / 4 ))
+    PW=$((PH * 4 / 3))
+    PX=$((($1 - PW) / 2))
+    PY=$((($2 - PH) / 2))
+}
+
+# menu_label_whites FILE ENTRY: white pixels on the first nine letters of a
+# korvalinx menu label (row 9 + 2 * ENTRY, column 14, 8x8 font), in the
+# picture set by picture_rect. Only the highlighted label is white.
+menu_label_whites() {
+    local top=$((72 + 16 * $2))
+    bright_pixels "$1" $((PX + 112 * PW / 320)) $((PY + top * PH / 200 + 1)) \
+        $((72 * PW / 320)) $((8 * PH / 200 - 2)) 240
+}
+
+# highlighted_entry FILE: the one menu entry whose label is white, or "none".
+highlighted_entry() {
+    local entry count found=none
+    for entry in 0 1 2 3 4 5; do
+        count=$(menu_label_whites "$1" "$entry")
+        if [ "$count" -gt 300 ]; then
+            [ "$found" = none ] || { echo "several"; return; }
+            found=$entry
+        elif [ "$count" -gt 60 ]; then
+            echo "unclear($entry:$count)"
+            return
+        fi
+    done
+    echo "$found"
+}
+
+window_size() {
+    xdotool getwindowgeometry "$WID" | awk '/Geometry:/ {split($2, s, "x"); print s[1], s[2]}'
+}
