@@ -7,6 +7,7 @@
 #include "support/game_runner.h"
 #include "support/script_generator.h"
 #include "support/table_files.h"
+#include "support/watched_run.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ constexpr int kEvents = 100000;
 constexpr int kEventsPerSegment = 4000;
 constexpr double kSessionQuitKeyShare = 0.1;  // sessions of some thousand events
 constexpr int kMostSegments = 400;  // far more than the quit keys at that share need
-constexpr int kShortRunEvents = 5000;    // the reference for the memory check
 constexpr long kMemoryMarginKib = 2048;
 
 struct GameCase {
@@ -124,6 +124,9 @@ void expectOnlyFiles(const fs::path& dir, const std::set<std::string>& allowed, 
     }
 }
 
+// Enough of a long message to tell what went wrong.
+std::string excerpt(const std::string& text) { return text.size() <= 2000 ? text : text.substr(0, 2000) + "..."; }
+
 std::string describe(const GameCase& c, uint32_t seed, const GeneratedScript& script) {
     return std::string(c.label) + " seed " + std::to_string(seed) + " (" + std::to_string(script.events) + " events, " +
            std::to_string(script.endMs / 60000) + " virtual minutes)";
@@ -144,10 +147,10 @@ TEST_P(Endurance, OneRunLastsTheWholeScriptInFlatMemory) {
     ASSERT_GE(script.endMs, 2 * 3600 * 1000) << where << ": fewer than two hours";
 
     test::ScratchDir dir;
-    long peakKib = 0;
-    test::RunResult result = test::runHeadlessMeasured(c.game, dir.path(), script.text, peakKib);
-    EXPECT_EQ(result.exitStatus, 0) << where << "\n" << result.errorOutput;
-    EXPECT_EQ(result.errorOutput, "") << where;
+    test::MemoryTrace trace;
+    test::RunResult result = test::runHeadlessWatched(c.game, dir.path(), script.text, trace);
+    EXPECT_EQ(result.exitStatus, 0) << where << "\n" << excerpt(result.errorOutput);
+    EXPECT_TRUE(result.errorOutput.empty()) << where << "\n" << excerpt(result.errorOutput);
     const int shots = progressShots(dir.path(), script, where);
     EXPECT_EQ(shots, static_cast<int>(script.eventsBefore.size()))
         << where << ": the program ended after about " << (shots > 0 ? script.eventsBefore[shots - 1] : 0) << " events";
@@ -157,20 +160,18 @@ TEST_P(Endurance, OneRunLastsTheWholeScriptInFlatMemory) {
 
 #ifdef KL_ENDURANCE_SANITIZED
     // Shadow memory and the quarantine grow by design: nothing to compare.
-    RecordProperty("memory", "not measured under the sanitizers");
+    RecordProperty("memory", "not watched under the sanitizers");
 #else
-    // The same script, closed early: it reads the same lines, so whatever
-    // more the long run holds at its peak, it has gathered while running.
-    plan.closeAfterEvents = kShortRunEvents;
-    const GeneratedScript shortScript = test::generateScript(c.seed, plan);
-    test::ScratchDir shortDir;
-    long shortPeakKib = 0;
-    test::RunResult shortResult = test::runHeadlessMeasured(c.game, shortDir.path(), shortScript.text, shortPeakKib);
-    ASSERT_EQ(shortResult.exitStatus, 0) << shortResult.errorOutput;
-    ASSERT_GT(shortPeakKib, 0);
-    EXPECT_LE(peakKib, shortPeakKib + kMemoryMarginKib)
-        << where << ": peak memory " << peakKib << " KiB after the whole script, " << shortPeakKib << " KiB after "
-        << kShortRunEvents << " events";
+    // Reading the long script makes a peak at the start that is given back;
+    // from then on the resident size must stay where it settled.
+    ASSERT_GE(trace.samples.size(), 20u) << where << ": the run was too short to watch";
+    const long settledKib = test::largestResident(trace, 0.2, 0.4);
+    const long lateKib = test::largestResident(trace, 0.8, 1.0);
+    EXPECT_LE(lateKib, settledKib + kMemoryMarginKib)
+        << where << ": " << settledKib << " KiB resident in the second fifth of the run, " << lateKib << " KiB at its end";
+    RecordProperty("resident_kib_settled", std::to_string(settledKib));
+    RecordProperty("resident_kib_late", std::to_string(lateKib));
+    RecordProperty("resident_kib_peak", std::to_string(trace.peakResidentKib));
 #endif
 }
 
@@ -206,8 +207,8 @@ TEST_P(Endurance, SessionsOnOneFolderWriteTheTableOnlyForConfirmedNames) {
 
         const std::optional<std::string> before = readIfPresent(dir / c.tableFile);
         test::RunResult result = test::runHeadless(c.game, dir.path(), script.text);
-        EXPECT_EQ(result.exitStatus, 0) << where << "\n" << result.errorOutput;
-        EXPECT_EQ(result.errorOutput, "") << where;
+        EXPECT_EQ(result.exitStatus, 0) << where << "\n" << excerpt(result.errorOutput);
+        EXPECT_TRUE(result.errorOutput.empty()) << where << "\n" << excerpt(result.errorOutput);
 
         const int total = static_cast<int>(script.eventsBefore.size());
         const int shots = progressShots(dir.path(), script, where);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,42 +78,6 @@ RunResult runHeadless(Game game, const fs::path& dir, const std::string& script,
     std::vector<std::string> arguments{"--headless", "script.txt"};
     arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
     RunResult result = runProgram(game, dir, arguments);
-    fs::remove(dir / "script.txt");
-    return result;
-}
-
-RunResult runHeadlessMeasured(Game game, const fs::path& dir, const std::string& script, long& peakResidentKib) {
-    // As runProgram, but waited for with wait4, which reports the child's usage.
-    writeFile(dir / "script.txt", script);
-    std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
-    fs::path errorFile = dir / ".stderr.txt";
-    std::vector<std::string> words{exe, "--headless", "script.txt"};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    RunResult result;
-    peakResidentKib = 0;
-    int spawnError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) {
-        ADD_FAILURE() << "cannot start " << exe;
-        return result;
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    peakResidentKib = usage.ru_maxrss;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.errorOutput = readFile(errorFile);
-    fs::remove(errorFile);
     fs::remove(dir / "script.txt");
     return result;
 }

@@ -38,11 +38,6 @@ RunResult runHeadless(Game game, const std::filesystem::path& dir, const std::st
 // Runs the executable with the given arguments in dir.
 RunResult runProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments);
 
-// As runHeadless, and also gives the program's peak resident memory in KiB
-// (as the kernel reports it for the finished child).
-RunResult runHeadlessMeasured(Game game, const std::filesystem::path& dir, const std::string& script,
-                              long& peakResidentKib);
-
 // A PNG screenshot: palette indices and the palette as 8-bit RGB.
 struct Shot {
     int width = 0;

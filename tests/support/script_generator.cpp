@@ -57,13 +57,12 @@ private:
         script_.text += '\n';
     }
 
-    // One input event; the progress shots and the early close follow the count.
+    // One input event; the progress shots follow the count.
     void event(const std::string& action) {
         if (full()) return;
         line(action);
         ++script_.events;
         if (script_.events % plan_.eventsPerProgressShot == 0) progressShot();
-        if (script_.events == plan_.closeAfterEvents) line("close");
     }
 
     void progressShot() {
@@ -204,7 +203,9 @@ private:
         int roll = uniform(0, 9);
         if (roll < 3) {  // pause, and any key to go on
             key(korvalinx() ? (chance(0.5) ? "P" : "Space") : (chance(0.5) ? "p" : "Space"));
-            wait(200, 4000);
+            // Long pauses too: the classic clock counts them in at its next tick.
+            if (chance(0.7)) wait(200, 4000);
+            else wait(5000, 30000);
             key(anyKey());
         } else if (roll < 5 && korvalinx()) {  // device keys, either case
             static const char* kDevices[] = {"J", "j", "M", "m", "T", "t"};
@@ -214,7 +215,10 @@ private:
         } else if (roll < 8) {  // the quit prompt (korvalinx), the end of a run (classic)
             static const char* kPrompt[] = {"Esc", "x", "q", "X", "Q", "F10"};
             key(kPrompt[uniform(0, 5)]);
-            wait(200, 3000);
+            // The run's time goes on at the prompt: long waits make runs
+            // that qualify for the table even with blind steering.
+            if (chance(0.6)) wait(200, 3000);
+            else wait(5000, 30000);
             if (chance(0.3)) key(chance(0.5) ? "j" : "Enter");
             else key(chance(0.5) ? "n" : (chance(0.5) ? "Esc" : anyKey()));
         } else {

@@ -29,7 +29,6 @@ struct ScriptPlan {
     double quitKeyShare = 1.0;
     EnterKeys enter = EnterKeys::Free;
     int eventsPerProgressShot = 100;
-    int closeAfterEvents = 0;  // when > 0: `close` right after that many events
 };
 
 struct GeneratedScript {
