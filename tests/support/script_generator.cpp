@@ -37,7 +37,12 @@ private:
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
     bool chance(double p) { return unit() < p; }
-    void wait(int lowMs, int highMs) { nowMs_ += uniform(lowMs, highMs); }
+    // Time moves on only here; a progress shot that fell due is written
+    // first, so that it never splits keys meant for the same instant.
+    void wait(int lowMs, int highMs) {
+        if (shotDue_) progressShot();
+        nowMs_ += uniform(lowMs, highMs);
+    }
 
     void settings() {
         char start[32];
@@ -62,10 +67,11 @@ private:
         if (full()) return;
         line(action);
         ++script_.events;
-        if (script_.events % plan_.eventsPerProgressShot == 0) progressShot();
+        if (script_.events % plan_.eventsPerProgressShot == 0) shotDue_ = true;
     }
 
     void progressShot() {
+        shotDue_ = false;
         script_.eventsBefore.push_back(script_.events);
         script_.quitKeysBefore.push_back(script_.quitKeys);
         line("shot " + progressShotName(static_cast<int>(script_.eventsBefore.size())));
@@ -302,6 +308,7 @@ private:
     int64_t nowMs_ = 0;
     int mouseX_ = 320;
     bool held_[2] = {false, false};
+    bool shotDue_ = false;
 };
 
 }  // namespace
