@@ -155,8 +155,11 @@ TEST_P(Endurance, OneRunLastsTheWholeScriptInFlatMemory) {
     EXPECT_EQ(shots, static_cast<int>(script.eventsBefore.size()))
         << where << ": the program ended after about " << (shots > 0 ? script.eventsBefore[shots - 1] : 0) << " events";
     removeProgressShots(dir.path(), script);
-    expectTableFollows(c, std::nullopt, readIfPresent(dir / c.tableFile), script, where);
+    const std::optional<std::string> table = readIfPresent(dir / c.tableFile);
+    expectTableFollows(c, std::nullopt, table, script, where);
     expectOnlyFiles(dir.path(), {c.tableFile}, where);
+    RecordProperty("virtual_minutes", static_cast<int>(script.endMs / 60000));
+    RecordProperty("table_written", table ? "yes" : "no");
 
 #ifdef KL_ENDURANCE_SANITIZED
     // Shadow memory and the quarantine grow by design: nothing to compare.
@@ -191,7 +194,9 @@ TEST_P(Endurance, SessionsOnOneFolderWriteTheTableOnlyForConfirmedNames) {
 
     int taken = 0;
     int endedEarly = 0;
-    for (int segment = 0; taken < kEvents; ++segment) {
+    int tableChanges = 0;
+    int segment = 0;
+    for (; taken < kEvents; ++segment) {
         ASSERT_LT(segment, kMostSegments) << c.label << ": only " << taken << " events taken";
         const bool unconfirmed = segment % 3 == 2;
         ScriptPlan plan;
@@ -226,6 +231,7 @@ TEST_P(Endurance, SessionsOnOneFolderWriteTheTableOnlyForConfirmedNames) {
         removeProgressShots(dir.path(), script);
 
         const std::optional<std::string> after = readIfPresent(dir / c.tableFile);
+        tableChanges += before != after;
         if (unconfirmed)
             EXPECT_EQ(before, after) << where << ": the table changed without a confirmed name";
         else
@@ -234,7 +240,9 @@ TEST_P(Endurance, SessionsOnOneFolderWriteTheTableOnlyForConfirmedNames) {
         if (HasFailure()) break;  // the first failing session tells the story
     }
     RecordProperty("events_taken", taken);
+    RecordProperty("sessions", segment);
     RecordProperty("sessions_ended_early", endedEarly);
+    RecordProperty("sessions_that_changed_the_table", tableChanges);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, Endurance, testing::ValuesIn(kGames),
