@@ -78,7 +78,8 @@ void expectTableFollows(const GameCase& c, const std::optional<std::string>& bef
     for (size_t k = 1; k < entries.size(); ++k)
         EXPECT_GE(entries[k - 1].seconds, entries[k].seconds) << where << ": place " << k + 1 << " beats place " << k;
 
-    std::vector<TableEntry> earlier = c.game == Game::Korvalinx ? test::defaultKorvalinTable() : test::defaultClassicTable();
+    std::vector<TableEntry> earlier =
+        c.game == Game::Korvalinx ? test::defaultKorvalinTable() : test::defaultClassicTable();
     if (before) {
         ASSERT_TRUE(readTable(c, *before, earlier, problem)) << where << ": " << problem;
     }
@@ -113,7 +114,8 @@ int progressShots(const fs::path& dir, const GeneratedScript& script, const std:
 }
 
 void removeProgressShots(const fs::path& dir, const GeneratedScript& script) {
-    for (size_t k = 1; k <= script.eventsBefore.size(); ++k) fs::remove(dir / test::progressShotName(static_cast<int>(k)));
+    for (size_t k = 1; k <= script.eventsBefore.size(); ++k)
+        fs::remove(dir / test::progressShotName(static_cast<int>(k)));
 }
 
 // Nothing but the game's own table (and what the test put there) may remain.
@@ -122,6 +124,24 @@ void expectOnlyFiles(const fs::path& dir, const std::set<std::string>& allowed, 
         std::string name = entry.path().filename().string();
         EXPECT_TRUE(allowed.count(name) == 1) << where << ": the game left " << name;
     }
+}
+
+// Every tone asked for in order of time, within the run, and one the games
+// can ask for: at least 37 Hz and at most the end crackle's 3817 Hz, from
+// one unit (1/32 tick) to the classic time-out's 8 ticks. A wrapped or
+// garbage frequency or duration shows here.
+void expectTonesPlausible(const fs::path& log, const GeneratedScript& script, const std::string& where) {
+    const std::vector<test::ToneEntry> tones = test::readToneLog(log);
+    int64_t lastMs = 0;
+    for (size_t k = 0; k < tones.size(); ++k) {
+        const test::ToneEntry& tone = tones[k];
+        const std::string which = where + ": tone " + std::to_string(k + 1);
+        ASSERT_TRUE(tone.timeMs >= lastMs && tone.timeMs <= script.endMs) << which << " at " << tone.timeMs << " ms";
+        ASSERT_TRUE(tone.frequencyHz >= 37 && tone.frequencyHz <= 3817) << which << " of " << tone.frequencyHz << " Hz";
+        ASSERT_TRUE(tone.units >= 1 && tone.units <= 8 * 32) << which << " of " << tone.units << " units";
+        lastMs = tone.timeMs;
+    }
+    testing::Test::RecordProperty("tones", static_cast<int>(tones.size()));
 }
 
 // Enough of a long message to tell what went wrong.
@@ -142,6 +162,7 @@ TEST_P(Endurance, OneRunLastsTheWholeScriptInFlatMemory) {
     plan.game = c.game;
     plan.events = kEvents;
     plan.quitKeyShare = 0;
+    plan.toneLog = "tones.txt";
     const GeneratedScript script = test::generateScript(c.seed, plan);
     const std::string where = describe(c, c.seed, script);
     ASSERT_GE(script.endMs, 2 * 3600 * 1000) << where << ": fewer than two hours";
@@ -157,6 +178,8 @@ TEST_P(Endurance, OneRunLastsTheWholeScriptInFlatMemory) {
     removeProgressShots(dir.path(), script);
     const std::optional<std::string> table = readIfPresent(dir / c.tableFile);
     expectTableFollows(c, std::nullopt, table, script, where);
+    expectTonesPlausible(dir / plan.toneLog, script, where);
+    fs::remove(dir / plan.toneLog);
     expectOnlyFiles(dir.path(), {c.tableFile}, where);
     RecordProperty("virtual_minutes", static_cast<int>(script.endMs / 60000));
     RecordProperty("table_written", table ? "yes" : "no");
@@ -171,7 +194,8 @@ TEST_P(Endurance, OneRunLastsTheWholeScriptInFlatMemory) {
     const long settledKib = test::largestResident(trace, 0.2, 0.4);
     const long lateKib = test::largestResident(trace, 0.8, 1.0);
     EXPECT_LE(lateKib, settledKib + kMemoryMarginKib)
-        << where << ": " << settledKib << " KiB resident in the second fifth of the run, " << lateKib << " KiB at its end";
+        << where << ": " << settledKib << " KiB resident in the second fifth of the run, " << lateKib
+        << " KiB at its end";
     RecordProperty("resident_kib_settled", std::to_string(settledKib));
     RecordProperty("resident_kib_late", std::to_string(lateKib));
     RecordProperty("resident_kib_peak", std::to_string(trace.peakResidentKib));

@@ -84,8 +84,10 @@ TEST_P(GeneratedScript, ParsesAndKeepsItsPlan) {
         }
         if (c.enter == EnterKeys::AfterBackspaces) {
             int backspaces = 0;
-            for (size_t j = first; j > 0 && isKey(events[j - 1], kBackspace) && events[j - 1].timeUs == event.timeUs; --j)
+            for (size_t j = first; j > 0 && isKey(events[j - 1], kBackspace); --j) {
+                if (events[j - 1].timeUs != event.timeUs) break;
                 ++backspaces;
+            }
             EXPECT_GE(backspaces, 10) << "an Enter without ten Backspaces at event " << k;
         }
     }

@@ -51,6 +51,7 @@ private:
         script_.text += start;
         script_.text += chance(0.8) ? "mouse yes\n" : "mouse no\n";
         script_.text += chance(0.5) ? "joystick yes\n" : "joystick no\n";
+        if (!plan_.toneLog.empty()) script_.text += "tones " + plan_.toneLog + "\n";
     }
 
     void line(const std::string& action) {

@@ -29,6 +29,7 @@ struct ScriptPlan {
     double quitKeyShare = 1.0;
     EnterKeys enter = EnterKeys::Free;
     int eventsPerProgressShot = 100;
+    std::string toneLog;  // when not empty: every tone request is logged there
 };
 
 struct GeneratedScript {

@@ -53,7 +53,8 @@ bool readKorvalinTable(const std::string& bytes, std::vector<TableEntry>& entrie
     entries.clear();
     std::vector<std::string> lines;
     if (!crLfLines(bytes, lines, problem)) return false;
-    if (lines.size() != 10) return fail(problem, lines.size(), "the file has " + std::to_string(lines.size()) + " lines, not 10");
+    if (lines.size() != 10)
+        return fail(problem, lines.size(), "the file has " + std::to_string(lines.size()) + " lines, not 10");
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string& line = lines[k];
         if (line.size() < 15 || line[0] != '"' || line[11] != '"' || line[12] != ',')
@@ -62,7 +63,8 @@ bool readKorvalinTable(const std::string& bytes, std::vector<TableEntry>& entrie
         entry.name = line.substr(1, 10);
         for (char c : entry.name) {
             auto code = static_cast<uint8_t>(c);
-            if (code < 32 || code == 34 || code > 253) return fail(problem, k + 1, "the name holds byte " + std::to_string(code));
+            if (code < 32 || code == 34 || code > 253)
+                return fail(problem, k + 1, "the name holds byte " + std::to_string(code));
         }
         std::string number = line.substr(13);
         bool negative = !number.empty() && number[0] == '-';
@@ -77,7 +79,8 @@ bool readClassicTable(const std::string& bytes, std::vector<TableEntry>& entries
     entries.clear();
     std::vector<std::string> lines;
     if (!crLfLines(bytes, lines, problem)) return false;
-    if (lines.size() != 20) return fail(problem, lines.size(), "the file has " + std::to_string(lines.size()) + " lines, not 20");
+    if (lines.size() != 20)
+        return fail(problem, lines.size(), "the file has " + std::to_string(lines.size()) + " lines, not 20");
     for (size_t k = 0; k < lines.size(); k += 2) {
         TableEntry entry;
         entry.name = lines[k];

@@ -82,7 +82,8 @@ long largestResident(const MemoryTrace& trace, double from, double to) {
     const double total = static_cast<double>(trace.samples.back().wallMs);
     long largest = 0;
     for (const MemorySample& sample : trace.samples)
-        if (sample.wallMs >= from * total && sample.wallMs <= to * total) largest = std::max(largest, sample.residentKib);
+        if (sample.wallMs >= from * total && sample.wallMs <= to * total)
+            largest = std::max(largest, sample.residentKib);
     return largest;
 }
 
