@@ -257,25 +257,44 @@ inline BurstReport checkBurst(const std::vector<double>& x, const Burst& burst, 
     std::nth_element(plateau.begin(), plateau.begin() + static_cast<std::ptrdiff_t>(plateau.size() / 2), plateau.end());
     report.amplitude = plateau[plateau.size() / 2];
 
+    int64_t predictedUnits = 0;
+    for (const Tone& tone : tones) predictedUnits += tone.units;
+    // Where an open burst goes on, later requests met the queue as real
+    // time had it: one may come just as the sound falls away, and it
+    // rises again. Only the joint to what follows is a sure thing.
+    const int64_t levelEnd =
+        expected.open ? std::min(burst.end - kMaxSlopeSamples,
+                                 burst.first + static_cast<int64_t>((static_cast<double>(predictedUnits) + 1.0) * kSamplesPerUnit))
+                      : burst.end - kMaxSlopeSamples;
+
     // No click: no move beyond a band-limited edge; no gap: every plateau
     // sample between the onset and release slopes at the full level.
     report.minLevel = std::numeric_limits<double>::infinity();
+    int64_t quietest = 0;
+    int64_t steepest = 0;
     for (int64_t n = burst.first; n <= burst.end; ++n) {
         const double previous = n > 0 ? x[n - 1] : 0.0;
         const double current = n < static_cast<int64_t>(x.size()) ? x[n] : 0.0;
-        report.maxStep = std::max(report.maxStep, std::abs(current - previous) / report.amplitude);
-        const bool inside = n >= burst.first + kMaxSlopeSamples && n < burst.end - kMaxSlopeSamples;
-        if (inside && (x[n - 1] < 0) == (x[n] < 0) && (x[n] < 0) == (x[n + 1] < 0))
-            report.minLevel = std::min(report.minLevel, std::abs(x[n]) / report.amplitude);
+        const double step = std::abs(current - previous) / report.amplitude;
+        if (step > report.maxStep) {
+            report.maxStep = step;
+            steepest = n;
+        }
+        const bool inside = n >= burst.first + kMaxSlopeSamples && n < levelEnd;
+        if (inside && (x[n - 1] < 0) == (x[n] < 0) && (x[n] < 0) == (x[n + 1] < 0) &&
+            std::abs(x[n]) / report.amplitude < report.minLevel) {
+            report.minLevel = std::abs(x[n]) / report.amplitude;
+            quietest = n;
+        }
     }
     if (report.maxStep > kMaxEdgeStep * 1.02) {
         std::ostringstream text;
-        text << "click: a step of " << report.maxStep << " times the level";
+        text << "click: a step of " << report.maxStep << " times the level at sample " << steepest;
         fault(text.str());
     }
     if (report.minLevel < 0.9) {
         std::ostringstream text;
-        text << "gap: the level falls to " << report.minLevel << " of the plateau inside the burst";
+        text << "gap: the level falls to " << report.minLevel << " of the plateau at sample " << quietest;
         fault(text.str());
     }
 
