@@ -141,6 +141,7 @@ struct BurstReport {
     double maxStep = 0.0;          // largest sample-to-sample move / amplitude
     double minLevel = 0.0;         // quietest plateau sample / amplitude
     int mismatches = 0;            // samples off the fitted square wave
+    bool open = false;             // goes on with sound not predicted
     std::vector<SegmentReport> segments;
     bool ok() const { return faults.empty(); }
 };
@@ -239,6 +240,7 @@ inline Fit fitSquareWave(const std::vector<double>& x, const std::vector<Tone>& 
 // Checks one recorded burst against the tones meant for it.
 inline BurstReport checkBurst(const std::vector<double>& x, const Burst& burst, const ExpectedBurst& expected) {
     BurstReport report;
+    report.open = expected.open;
     auto fault = [&report](const std::string& text) { report.faults.push_back(text); };
     const std::vector<Tone>& tones = expected.tones;
     if (tones.empty()) {
@@ -371,7 +373,13 @@ inline BurstReport checkBurst(const std::vector<double>& x, const Burst& burst, 
 inline std::string describe(const BurstReport& report) {
     std::ostringstream text;
     text << "burst at sample " << report.startSample << ": " << report.segments.size() << " tones, start phase "
-         << report.startPhase << ", length error " << report.lengthError << " samples, level " << report.amplitude
+         << report.startPhase;
+    if (report.open) {
+        text << ", goes on past them";
+    } else {
+        text << ", length error " << report.lengthError << " samples";
+    }
+    text << ", level " << report.amplitude
          << ", largest step " << report.maxStep << " (band limit " << kMaxEdgeStep << "), quietest plateau "
          << report.minLevel << ", " << report.mismatches << " samples off the square wave\n";
     // Runs of equal tones are summed up in one line.
