@@ -20,15 +20,18 @@ constexpr int64_t kTickRateTimes65536 = 1193180;
 static_assert(kTickRateTimes65536 / 65536.0 == kTicksPerSecond);
 constexpr int64_t kUnitSampleFactor = 65536 / kToneUnitsPerTick;
 
-// The correction that rounds off a unit step at phase t (in periods) for a
-// phase increment dt: the PolyBLEP residual.
-double polyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
+// The correction that rounds off a unit step at phase t (in periods): the
+// PolyBLEP residual. The sample after the step is corrected by the phase
+// increment that led to it (dtIn), the sample before by the one that leads
+// away (dtOut); at a change of tone these differ, and using the new tone's
+// increment for both would leave a hard step.
+double polyBlep(double t, double dtIn, double dtOut) {
+    if (t < dtIn) {
+        t /= dtIn;
         return t + t - t * t - 1.0;
     }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
+    if (t > 1.0 - dtOut) {
+        t = (t - 1.0) / dtOut;
         return t * t + t + t + 1.0;
     }
     return 0.0;
@@ -73,12 +76,15 @@ float ToneSynth::nextSample() {
         gain_ = std::min(target, gain_ + slope);
         const double dt = static_cast<double>(tone.frequencyHz) / sampleRate_;
         if (dt < 0.5) {
+            // Sound that starts from silence starts on a rising edge.
+            const double dtIn = lastDt_ > 0.0 && lastDt_ < 0.5 ? lastDt_ : dt;
             double square = phase_ < 0.5 ? 1.0 : -1.0;
-            square += polyBlep(phase_, dt);
-            square -= polyBlep(std::fmod(phase_ + 0.5, 1.0), dt);
+            square += polyBlep(phase_, dtIn, dt);
+            square -= polyBlep(std::fmod(phase_ + 0.5, 1.0), dtIn, dt);
             input = square * gain_ * kVolume;
         }
         phase_ += dt;
+        lastDt_ = dt;
         phase_ -= std::floor(phase_);
         if (--tone.samples == 0) {
             head_ = (head_ + 1) % kCapacity;
@@ -87,6 +93,7 @@ float ToneSynth::nextSample() {
     } else {
         gain_ = 0.0;
         phase_ = 0.0;
+        lastDt_ = 0.0;
     }
     double output = input - lastInput_ + highPass_ * lastOutput_;
     lastInput_ = input;

@@ -43,6 +43,7 @@ private:
     // left over; it carries into the next tone's length.
     int64_t carry_ = 0;
     double phase_ = 0.0;   // 0..1 through one period; the first half is high
+    double lastDt_ = 0.0;  // phase increment that led to the current sample; 0 after silence
     double gain_ = 0.0;    // slope limited: no step when sound starts or stops
     double lastInput_ = 0.0;
     double lastOutput_ = 0.0;

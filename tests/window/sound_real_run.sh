@@ -1,0 +1,44 @@
+# The sound of a run through the real window and the real sound device
+# (SDL's disk driver writes what it plays to a file): Enter starts a run,
+# whose level display sounds 37 Hz then 3000 Hz; the square falls onto the
+# resting ball and every frame of contact sounds a hit. The samples are
+# checked against the tones a headless run of the same steps requests:
+# frequencies, lengths to the sample, no gap, no click. The crackle after
+# the last hit has random pitches (seeded by the time of day), so only its
+# joint to the hits is checked.
+source "$(dirname "$0")/window_lib.bash"
+require_tools
+ANALYSE=${3:-}
+[ -x "$ANALYSE" ] || { echo "SKIP: no tone analyser given"; exit 77; }
+start_x
+
+# The tones the run requests, from a headless run of the same keys.
+mkdir -p "$WORK/headless"
+printf 'tones tones.txt\nat 0.5 key Enter\nat 6 key Esc\nat 7 key Esc\nat 8 shot end.png\n' >"$WORK/headless/script.txt"
+(cd "$WORK/headless" && "$(realpath "$1")" --headless script.txt) || fail "the headless run failed"
+# Up to the last hit: the level pair and the hits.
+last_hit=$(awk '$2 == 3000 && $3 == 10 { n = NR } END { print n + 0 }' "$WORK/headless/tones.txt")
+[ "$last_hit" -ge 3 ] || fail "the headless run sounded no hits"
+head -n "$last_hit" "$WORK/headless/tones.txt" >"$WORK/expected.txt"
+
+export SDL_DISKAUDIOFILE="$WORK/sound.raw"
+# A buffer of 512 samples (10.7 ms) every 15 ms: the device plays slower
+# than real time, so the hits of successive frames always find the one
+# before still queued, however busy the machine is.
+export SDL_DISKAUDIODELAY=15
+GAME_AUDIO=disk
+start_game "$1"
+wait_window "Korva Linx"
+sleep 1
+press Return
+# Set-up, the fall onto the ball, the end of the run, and the slow device
+# catching up.
+sleep 8
+press Escape
+sleep 1
+press Escape
+wait_game_end 5
+[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after the run"
+[ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound was played to the device"
+"$ANALYSE" "$SDL_DISKAUDIOFILE" "$WORK/expected.txt" --open-end || fail "the sound does not match the tones"
+echo "PASS"
