@@ -1,9 +1,14 @@
+#include "classic/classic_clock.h"
+#include "classic/ega_screen.h"
 #include "classic/play_run.h"
+#include "common/random.h"
 #include "host/machine.h"
 #include "play_fixture.h"
+#include "screens_fake_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,50 @@ TEST(ClassicPlay, MousePositionIsHalvedToEven) {
         EXPECT_EQ(classic::readMouseX(), c.halved) << "position " << c.position;
     }
     host::resetMachine();
+}
+
+// One pass in which the falling circle leaves the bottom: its three random
+// numbers in the order x, colour, step, the step from the level of that pass,
+// and the new circle drawn at y -10, where only its lowest rows show.
+TEST(ClassicPlay, RespawnTakesItsRandomNumbersInOrderAndTheCurrentLevel) {
+    test::ScreensFakeBackend backend;
+    classic::setEgaMode();
+    classic::prepareClock();
+    int seen[3][16] = {};  // how often each x - 85 (tens), colour and step - level came up
+    int16_t lowestX = 999, highestX = -999;
+    for (int16_t level : {int16_t{1}, int16_t{4}, int16_t{9}}) {
+        for (int k = 0; k < 700; ++k) {
+            const double seed = 1000.0 + 700 * level + k;
+            seedRandom(seed);
+            const double rx = randomUniform(), rc = randomUniform(), rs = randomUniform();
+            seedRandom(seed);
+            classic::run.level = level;
+            classic::run.playerX = 160;
+            classic::run.dropX = 120;
+            classic::run.dropStep = 2;
+            classic::run.dropY = 209;  // 211 after this pass: beyond 210
+            classic::gridOffset = 0;
+            ASSERT_EQ(classic::playPass(), classic::RunEnding::None);
+            const int16_t x = classic::run.dropX;
+            EXPECT_EQ(x, 85 + static_cast<int>(150 * rx));
+            EXPECT_EQ(classic::run.dropColour, 1 + static_cast<int>(15 * rc));
+            EXPECT_EQ(classic::run.dropStep, level + static_cast<int>(3 * rs) + 1);
+            EXPECT_EQ(classic::run.dropY, -10);
+            lowestX = std::min(lowestX, x);
+            highestX = std::max(highestX, x);
+            seen[0][(x - 85) / 10]++;
+            seen[1][classic::run.dropColour]++;
+            seen[2][classic::run.dropStep - level]++;
+            // Radii 15 x 12 around y -10: the outline's bottom point is on row 2.
+            EXPECT_EQ(classic::pixelAt(x, 2), classic::run.dropColour);
+        }
+    }
+    EXPECT_EQ(lowestX, 85);
+    EXPECT_EQ(highestX, 234);
+    for (int tens = 0; tens < 15; ++tens) EXPECT_GT(seen[0][tens], 0) << "x " << 85 + 10 * tens;
+    for (int colour = 1; colour <= 15; ++colour) EXPECT_GT(seen[1][colour], 0) << "colour " << colour;
+    for (int extra = 1; extra <= 3; ++extra) EXPECT_GT(seen[2][extra], 0) << "step level + " << extra;
+    EXPECT_EQ(seen[1][0] + seen[2][0] + seen[2][4], 0);
 }
 
 struct LimitCase {
