@@ -2,6 +2,7 @@
 #include "classic/ega_screen.h"
 #include "classic/play_run.h"
 #include "common/random.h"
+#include "common/rounding.h"
 #include "host/machine.h"
 #include "play_fixture.h"
 #include "screens_fake_backend.h"
@@ -58,6 +59,16 @@ TEST(ClassicPlay, FirstCircleFallsOntoRestingPlayerAndCrashes) {
     }
     EXPECT_EQ(crash.back().frequencyHz, 38);
     EXPECT_GT(distinct, 25) << "the crash is noise, not one pitch";
+
+    // The exact sweep: the run's generator, seeded at 12:00:00, after the 1280
+    // numbers of the background dots, gives 38 + 30 i r to the nearest Hz.
+    const int64_t noonTicks = int64_t{12 * 3600} * host::kPitClockHz / host::kPitTicksPerBiosTick;
+    seedRandom(static_cast<double>(noonTicks) * host::kSecondsPerTick);
+    for (int k = 0; k < 1280; ++k) randomUniform();
+    for (size_t k = 0; k < crash.size(); ++k) {
+        const int i = 50 - static_cast<int>(k);
+        EXPECT_EQ(crash[k].frequencyHz, roundHalfEven(38.0 + 30.0 * i * randomUniform())) << "tone " << k;
+    }
 }
 
 struct SideCase {
