@@ -379,6 +379,9 @@ TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
     EXPECT_GT(early.count(14, 150, 172, 170, 188), 30);
     EXPECT_EQ(early.count(14, 0, 0, 319, 199), early.count(14, 150, 172, 170, 188));
     classic_test::expectText(early, 15, 34, 15, "0:00");
+    // The labels come after the dots and repaint their cells whole.
+    classic_test::expectText(early, 3, 34, 7, "Level");
+    classic_test::expectText(early, 13, 34, 7, "Zeit");
 
     test::Shot later = test::readShot(dir / "later.png");
     EXPECT_GT(later.count(14, 74, 172, 94, 188), 30);
