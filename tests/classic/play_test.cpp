@@ -378,6 +378,9 @@ TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
     // Yellow circle of radii 10 x 8 around (160, 180).
     EXPECT_GT(early.count(14, 150, 172, 170, 188), 30);
     EXPECT_EQ(early.count(14, 0, 0, 319, 199), early.count(14, 150, 172, 170, 188));
+    // The grid is drawn after the player: the line at x 160 crosses the circle.
+    EXPECT_EQ(early.at(160, 172), 8);
+    EXPECT_EQ(early.at(160, 188), 8);
     classic_test::expectText(early, 15, 34, 15, "0:00");
     // The labels come after the dots and repaint their cells whole.
     classic_test::expectText(early, 3, 34, 7, "Level");
