@@ -1,9 +1,15 @@
+#include "classic/classic_clock.h"
+#include "classic/ega_screen.h"
 #include "classic/play_run.h"
+#include "common/random.h"
+#include "common/rounding.h"
 #include "host/machine.h"
 #include "play_fixture.h"
+#include "screens_fake_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,16 @@ TEST(ClassicPlay, FirstCircleFallsOntoRestingPlayerAndCrashes) {
     }
     EXPECT_EQ(crash.back().frequencyHz, 38);
     EXPECT_GT(distinct, 25) << "the crash is noise, not one pitch";
+
+    // The exact sweep: the run's generator, seeded at 12:00:00, after the 1280
+    // numbers of the background dots, gives 38 + 30 i r to the nearest Hz.
+    const int64_t noonTicks = int64_t{12 * 3600} * host::kPitClockHz / host::kPitTicksPerBiosTick;
+    seedRandom(static_cast<double>(noonTicks) * host::kSecondsPerTick);
+    for (int k = 0; k < 1280; ++k) randomUniform();
+    for (size_t k = 0; k < crash.size(); ++k) {
+        const int i = 50 - static_cast<int>(k);
+        EXPECT_EQ(crash[k].frequencyHz, roundHalfEven(38.0 + 30.0 * i * randomUniform())) << "tone " << k;
+    }
 }
 
 struct SideCase {
@@ -138,6 +154,50 @@ TEST(ClassicPlay, MousePositionIsHalvedToEven) {
         EXPECT_EQ(classic::readMouseX(), c.halved) << "position " << c.position;
     }
     host::resetMachine();
+}
+
+// One pass in which the falling circle leaves the bottom: its three random
+// numbers in the order x, colour, step, the step from the level of that pass,
+// and the new circle drawn at y -10, where only its lowest rows show.
+TEST(ClassicPlay, RespawnTakesItsRandomNumbersInOrderAndTheCurrentLevel) {
+    test::ScreensFakeBackend backend;
+    classic::setEgaMode();
+    classic::prepareClock();
+    int seen[3][16] = {};  // how often each x - 85 (tens), colour and step - level came up
+    int16_t lowestX = 999, highestX = -999;
+    for (int16_t level : {int16_t{1}, int16_t{4}, int16_t{9}}) {
+        for (int k = 0; k < 700; ++k) {
+            const double seed = 1000.0 + 700 * level + k;
+            seedRandom(seed);
+            const double rx = randomUniform(), rc = randomUniform(), rs = randomUniform();
+            seedRandom(seed);
+            classic::run.level = level;
+            classic::run.playerX = 160;
+            classic::run.dropX = 120;
+            classic::run.dropStep = 2;
+            classic::run.dropY = 209;  // 211 after this pass: beyond 210
+            classic::gridOffset = 0;
+            ASSERT_EQ(classic::playPass(), classic::RunEnding::None);
+            const int16_t x = classic::run.dropX;
+            EXPECT_EQ(x, 85 + static_cast<int>(150 * rx));
+            EXPECT_EQ(classic::run.dropColour, 1 + static_cast<int>(15 * rc));
+            EXPECT_EQ(classic::run.dropStep, level + static_cast<int>(3 * rs) + 1);
+            EXPECT_EQ(classic::run.dropY, -10);
+            lowestX = std::min(lowestX, x);
+            highestX = std::max(highestX, x);
+            seen[0][(x - 85) / 10]++;
+            seen[1][classic::run.dropColour]++;
+            seen[2][classic::run.dropStep - level]++;
+            // Radii 15 x 12 around y -10: the outline's bottom point is on row 2.
+            EXPECT_EQ(classic::pixelAt(x, 2), classic::run.dropColour);
+        }
+    }
+    EXPECT_EQ(lowestX, 85);
+    EXPECT_EQ(highestX, 234);
+    for (int tens = 0; tens < 15; ++tens) EXPECT_GT(seen[0][tens], 0) << "x " << 85 + 10 * tens;
+    for (int colour = 1; colour <= 15; ++colour) EXPECT_GT(seen[1][colour], 0) << "colour " << colour;
+    for (int extra = 1; extra <= 3; ++extra) EXPECT_GT(seen[2][extra], 0) << "step level + " << extra;
+    EXPECT_EQ(seen[1][0] + seen[2][0] + seen[2][4], 0);
 }
 
 struct LimitCase {
@@ -318,7 +378,13 @@ TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
     // Yellow circle of radii 10 x 8 around (160, 180).
     EXPECT_GT(early.count(14, 150, 172, 170, 188), 30);
     EXPECT_EQ(early.count(14, 0, 0, 319, 199), early.count(14, 150, 172, 170, 188));
+    // The grid is drawn after the player: the line at x 160 crosses the circle.
+    EXPECT_EQ(early.at(160, 172), 8);
+    EXPECT_EQ(early.at(160, 188), 8);
     classic_test::expectText(early, 15, 34, 15, "0:00");
+    // The labels come after the dots and repaint their cells whole.
+    classic_test::expectText(early, 3, 34, 7, "Level");
+    classic_test::expectText(early, 13, 34, 7, "Zeit");
 
     test::Shot later = test::readShot(dir / "later.png");
     EXPECT_GT(later.count(14, 74, 172, 94, 188), 30);
