@@ -156,3 +156,50 @@ TEST_F(SteeringRunTest, MouseKeyWithoutAMouseDriverKeepsTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device chosen in the controls dialog is the one that steers the next
+// run: each device is made to want a different direction.
+struct DialogChoice {
+    const char* name;
+    std::vector<const char*> dialogKeys;
+    int ballX;  // after five frames
+};
+
+class DialogChoiceSteersTheRun : public ::testing::TestWithParam<DialogChoice> {};
+
+TEST_P(DialogChoiceSteersTheRun, WithTheChosenDevice) {
+    play::RunScript script;
+    script.setting("joystick yes");
+    int64_t us = 100000;
+    auto key = [&](const char* name) {
+        script.event(us, std::string("key ") + name);
+        us += 50000;
+    };
+    key("Down");   // "Steuerung"
+    key("Enter");
+    for (const char* name : GetParam().dialogKeys) key(name);
+    key("Esc");
+    key("Up");     // back to "Spiel starten"
+    ASSERT_LT(us, static_cast<int64_t>(play::kStartKeySeconds * 1e6));
+    script.event(static_cast<int64_t>(play::kStartKeySeconds * 1e6), "key Enter");
+    const int64_t frame1 = play::timeline().frameEndUs(1);
+    script.event(frame1, "hold rshift");   // the keyboard wants right
+    script.event(frame1, "joystick 0");    // the joystick wants left
+    script.event(frame1, "mouse 320");     // the mouse wants the ball at rest
+    script.event(play::timeline().frameEndUs(6), "shot b.png");
+    script.event(play::timeline().frameEndUs(7), "shot last.png");
+    test::ScratchDir dir;
+    play::runScript(dir, script);
+    EXPECT_EQ(play::ballXIn(test::readShot(dir / "b.png")), GetParam().ballX);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DialogChoiceSteersTheRun,
+    ::testing::Values(DialogChoice{"MouseKept", {}, 160}, DialogChoice{"Joystick", {"Up"}, 150},
+                      DialogChoice{"KeyboardUpwards", {"Up", "Up"}, 170},
+                      DialogChoice{"KeyboardDownwards", {"Down"}, 170}),
+    [](const ::testing::TestParamInfo<DialogChoice>& param) { return std::string(param.param.name); });
+
+}  // namespace
