@@ -172,3 +172,77 @@ highlighted_entry() {
 window_size() {
     xdotool getwindowgeometry "$WID" | awk '/Geometry:/ {split($2, s, "x"); print s[1], s[2]}'
 }
+
+# --- Comparing the window with headless runs --------------------------------
+# The tests below pass capture_compare's path as their third argument.
+
+# require_compare TOOL: sets COMPARE, or skips when the tool is not built.
+require_compare() {
+    COMPARE=${1:-}
+    [ -n "$COMPARE" ] && [ -x "$COMPARE" ] || { echo "SKIP: capture_compare is not given"; exit 77; }
+}
+
+# run_headless EXE SCRIPT: runs EXE --headless SCRIPT in $WORK/headless (which
+# holds the same prepared files as $WORK/run did); its shots land there.
+run_headless() {
+    local exe status=0
+    exe=$(realpath "$1")
+    mkdir -p "$WORK/headless"
+    (cd "$WORK/headless" && exec "$exe" --headless "$2" >"$WORK/headless.out" 2>&1) || status=$?
+    [ "$status" = 0 ] || fail "the headless run ended with status $status: $(cat "$WORK/headless.out")"
+}
+
+# keep_evidence NAME: on failure, keeps the capture and the sampled picture
+# in $WINDOW_TEST_KEEP (when set) for a look afterwards.
+keep_evidence() {
+    [ -n "${WINDOW_TEST_KEEP:-}" ] || return 0
+    mkdir -p "$WINDOW_TEST_KEEP"
+    cp "$WORK/now.xwd" "$WINDOW_TEST_KEEP/$1.xwd" 2>/dev/null || true
+    cp "$WORK/now.png" "$WINDOW_TEST_KEEP/$1.window.png" 2>/dev/null || true
+}
+
+# await_match SECONDS WHAT SHOT [COMPARE OPTION...]: captures the window until
+# it shows what the headless run drew in SHOT (in $WORK/headless), for at most
+# SECONDS; fails with the last difference found.
+await_match() {
+    local limit=$1 what=$2 shot=$WORK/headless/$3 report=
+    shift 3
+    [ -f "$shot" ] || fail "the headless run drew no $3"
+    local deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        capture "$WORK/now.xwd"
+        if report=$("$COMPARE" --dump "$WORK/now.png" "$@" "$WORK/now.xwd" "$shot" 2>&1); then
+            echo "$what: ${report%%$'\n'*}"
+            return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            keep_evidence "$3"
+            fail "the window does not show $what as the headless run drew it: $report"
+        fi
+        sleep 0.2
+    done
+}
+
+# Rectangles of text cells, as "X0 Y0 X1 Y1" in source pixels:
+# vga_cells ROW COLUMN COUNT [HEIGHT]: korvalinx, rows and columns from 0,
+# cells 8 wide and HEIGHT (default 8) high.
+vga_cells() {
+    local h=${4:-8}
+    echo "$((8 * $2)) $(($1 * h)) $((8 * ($2 + $3) - 1)) $((($1 + 1) * h - 1))"
+}
+# ega_cells ROW COLUMN COUNT: the classic graphics screen, from 1, 8x8 cells.
+ega_cells() {
+    echo "$((8 * ($2 - 1))) $((8 * ($1 - 1))) $((8 * ($2 - 1 + $3) - 1)) $((8 * $1 - 1))"
+}
+# text_cells ROW COLUMN COUNT: the 640x400 text screen, from 1, 8x16 cells.
+text_cells() {
+    echo "$((8 * ($2 - 1))) $((16 * ($1 - 1))) $((8 * ($2 - 1 + $3) - 1)) $((16 * $1 - 1))"
+}
+
+# point_pointer_at_centre: the pointer to the middle of the window, where the
+# mouse driver reads 320 (the value a headless run starts with).
+point_pointer_at_centre() {
+    read -r W H < <(window_size)
+    xdotool mousemove --window "$WID" $((W / 2)) $((H / 2)) || fail "cannot move the pointer"
+}

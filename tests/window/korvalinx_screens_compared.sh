@@ -1,0 +1,69 @@
+# korvalinx in its real window shows what a headless run of the same keys
+# draws: the menu, the menu after Down Down, the high-score screen of a
+# prepared table (names with umlauts), the menu rebuilt after it, a run quit
+# at its prompt, the menu after the answer j. Each screen is compared pixel
+# by pixel once it has come to rest; only the stars are left out (placed from
+# the time of day) and, on the play screen, the seconds of the clock (the run
+# may reach its first frame just after a second has begun).
+source "$(dirname "$0")/window_lib.bash"
+require_tools
+require_compare "${3:-}"
+
+prepare_table() {
+    mkdir -p "$1"
+    printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",61\r\n"\216lfe     ",30\r\n"Tim       ",10\r\n"Ute       ",9\r\n"Vera      ",5\r\n"Wim       ",1\r\n"Xaver     ",0\r\n' \
+        >"$1/korvalin.bst"
+}
+prepare_table "$WORK/run"
+prepare_table "$WORK/headless"
+cp "$WORK/run/korvalin.bst" "$WORK/table.bst"
+
+# The same steps without a window. Enter and Esc together: the Esc waits in
+# the keyboard buffer and opens the quit prompt in the run's first frame.
+cat >"$WORK/steps.txt" <<'EOF'
+at 0.5 shot menu.png
+at 0.6 key Down
+at 0.6 key Down
+at 0.8 shot menu_down_down.png
+at 1 key Enter
+at 1.5 shot high_scores.png
+at 2 key Space
+at 2.5 shot menu_back.png
+at 3 key Home
+at 3.5 key Enter
+at 3.5 key Esc
+at 6 shot quit_prompt.png
+at 6.5 key j
+at 7 shot menu_after_run.png
+EOF
+run_headless "$1" "$WORK/steps.txt"
+
+start_x
+start_game "$1"
+wait_window "Korva Linx"
+point_pointer_at_centre
+stars=(--star 15)
+
+await_match 10 "the menu" menu.png "${stars[@]}"
+press Down Down
+await_match 5 "the menu after Down Down" menu_down_down.png "${stars[@]}"
+press Return
+await_match 5 "the high-score screen" high_scores.png "${stars[@]}"
+press space
+await_match 5 "the menu after the high-score screen" menu_back.png "${stars[@]}"
+press Home
+await_match 5 "the menu after Home" menu.png "${stars[@]}"
+press Return Escape
+# shellcheck disable=SC2046
+await_match 10 "the quit prompt of a run" quit_prompt.png "${stars[@]}" --mask $(vga_cells 15 33 2)
+press j
+await_match 5 "the menu after the run" menu_after_run.png "${stars[@]}"
+
+cmp -s "$WORK/run/korvalin.bst" "$WORK/table.bst" || fail "korvalin.bst changed without a name entry"
+others=$(cd "$WORK/run" && ls | grep -v '^korvalin\.bst$' || true)
+[ -z "$others" ] || fail "files written: $others"
+
+press Escape
+wait_game_end 5
+[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+echo "PASS"
