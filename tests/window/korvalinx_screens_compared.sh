@@ -11,7 +11,7 @@ require_compare "${3:-}"
 
 prepare_table() {
     mkdir -p "$1"
-    printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",61\r\n"\216lfe     ",30\r\n"Tim       ",10\r\n"Ute       ",9\r\n"Vera      ",5\r\n"Wim       ",1\r\n"Xaver     ",0\r\n' \
+    printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",61\r\n"\216lfe      ",30\r\n"Tim       ",10\r\n"Ute       ",9\r\n"Vera      ",5\r\n"Wim       ",1\r\n"Xaver     ",0\r\n' \
         >"$1/korvalin.bst"
 }
 prepare_table "$WORK/run"

@@ -205,9 +205,9 @@ keep_evidence() {
 # it shows what the headless run drew in SHOT (in $WORK/headless), for at most
 # SECONDS; fails with the last difference found.
 await_match() {
-    local limit=$1 what=$2 shot=$WORK/headless/$3 report=
+    local limit=$1 what=$2 name=$3 shot=$WORK/headless/$3 report=
     shift 3
-    [ -f "$shot" ] || fail "the headless run drew no $3"
+    [ -f "$shot" ] || fail "the headless run drew no $name"
     local deadline=$((SECONDS + limit))
     for (( ; ; )); do
         capture "$WORK/now.xwd"
@@ -217,7 +217,7 @@ await_match() {
         fi
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
         if [ "$SECONDS" -ge "$deadline" ]; then
-            keep_evidence "$3"
+            keep_evidence "${name%.png}"
             fail "the window does not show $what as the headless run drew it: $report"
         fi
         sleep 0.2
@@ -245,4 +245,11 @@ text_cells() {
 point_pointer_at_centre() {
     read -r W H < <(window_size)
     xdotool mousemove --window "$WID" $((W / 2)) $((H / 2)) || fail "cannot move the pointer"
+}
+
+# type_text TEXT: types TEXT into the window. A character the keyboard map
+# lacks (ä on the US map of Xvfb) is bound to a spare key just for its press
+# and unbound after the delay; the program must have read the press by then.
+type_text() {
+    xdotool type --window "$WID" --delay 250 "$1" 2>/dev/null || fail "xdotool cannot type '$1'"
 }
