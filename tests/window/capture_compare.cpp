@@ -10,7 +10,7 @@
 //   --shape X0 Y0 X1 Y1   here compare only lit against unlit (colours vary)
 //   --star N              colour N is a star placed at random: left out where
 //                         the shot has it, or has black and the window N's colour
-//   --tolerance T         largest difference per channel (default 24)
+//   --tolerance T         largest difference per channel (default 8)
 //   --allow K             mismatches still accepted (default 0)
 //   --dump FILE           write the sampled window picture as an RGB PNG
 // Rectangles are in source pixels, corners included. Exit status: 0 when the
@@ -246,7 +246,7 @@ struct Options {
     std::vector<Rect> masks;
     std::vector<Rect> shapes;
     std::vector<int> stars;
-    int tolerance = 24;
+    int tolerance = 8;
     long allowed = 0;
     const char* dump = nullptr;
     const char* capturePath = nullptr;

@@ -13,6 +13,8 @@
 # - top-ten list: everything but the seconds of the new place (how long the
 #   run lasts in whole seconds depends on where in a second it began and on
 #   the pause; the file is checked for them).
+# The rectangles of the cell helpers are split into their four numbers.
+# shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/window_lib.bash"
 require_tools
 require_compare "${3:-}"
@@ -43,17 +45,14 @@ at 13 shot intro_again.png
 EOF
 run_headless "$2" "$WORK/steps.txt"
 
-# shellcheck disable=SC2046
 intro=(--shape $(text_cells 3 19 9) --shape $(text_cells 17 1 80))
 run=()
 for y in 2 22 42 62 82 102 122 142 162 182; do run+=(--region 80 "$y" 240 "$y"); done
 for x in 80 100 120 140 160 180 200 220 240; do run+=(--region "$x" 0 "$x" 199); done
-# shellcheck disable=SC2046
 run+=(--region $(ega_cells 3 34 5) --region $(ega_cells 13 34 4) --region $(ega_cells 15 34 4))
 # The digit's segments a, b, c, d, e, f, g (all painted black before the 1).
 run+=(--region 270 30 290 32 --region 288 30 290 46 --region 288 44 290 60 --region 270 58 290 60
       --region 270 44 272 60 --region 270 30 272 46 --region 273 44 287 46)
-# shellcheck disable=SC2046
 list=(--mask $(ega_cells 13 27 4))
 
 start_x
@@ -66,6 +65,7 @@ press Return space
 await_match 10 "the paused run" paused.png "${run[@]}"
 press a
 await_match 15 "the top-ten list with name entry at place 6" entry.png "${list[@]}"
+expect_differs "an empty name field from a typed name" named.png "${list[@]}"
 type_text "Bär Jan"
 await_match 5 "the typed name" named.png "${list[@]}"
 press Return

@@ -10,6 +10,8 @@
 # Left out of the comparison: the stars; the name field's blinking cursor
 # cell; the seconds of the new row (how long a run lasts in whole seconds
 # depends on where in a second it began; the file is checked for them).
+# The rectangles of the cell helpers are split into their four numbers.
+# shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/window_lib.bash"
 require_tools
 require_compare "${3:-}"
@@ -41,12 +43,11 @@ stars=(--star 15)
 
 await_match 10 "the menu" menu.png "${stars[@]}"
 press Return
-# shellcheck disable=SC2046
 seconds_of_row_7=(--mask $(vga_cells 15 26 2))
-# shellcheck disable=SC2046
 await_match 20 "name entry at place 7" entry.png "${stars[@]}" "${seconds_of_row_7[@]}" --mask $(vga_cells 15 13 1)
+expect_differs "an empty name field from a typed name" named.png "${stars[@]}" "${seconds_of_row_7[@]}" \
+    --mask $(vga_cells 15 13 1) --mask $(vga_cells 15 20 1)
 type_text "Bär Jan"
-# shellcheck disable=SC2046
 await_match 5 "the typed name" named.png "${stars[@]}" "${seconds_of_row_7[@]}" --mask $(vga_cells 15 20 1)
 press Return
 await_match 5 "the menu after name entry" menu.png "${stars[@]}"

@@ -5,6 +5,8 @@
 # by pixel once it has come to rest; only the stars are left out (placed from
 # the time of day) and, on the play screen, the seconds of the clock (the run
 # may reach its first frame just after a second has begun).
+# The rectangles of the cell helpers are split into their four numbers.
+# shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/window_lib.bash"
 require_tools
 require_compare "${3:-}"
@@ -45,6 +47,7 @@ point_pointer_at_centre
 stars=(--star 15)
 
 await_match 10 "the menu" menu.png "${stars[@]}"
+expect_differs "the highlighted entry" menu_down_down.png "${stars[@]}"
 press Down Down
 await_match 5 "the menu after Down Down" menu_down_down.png "${stars[@]}"
 press Return
@@ -54,7 +57,6 @@ await_match 5 "the menu after the high-score screen" menu_back.png "${stars[@]}"
 press Home
 await_match 5 "the menu after Home" menu.png "${stars[@]}"
 press Return Escape
-# shellcheck disable=SC2046
 await_match 10 "the quit prompt of a run" quit_prompt.png "${stars[@]}" --mask $(vga_cells 15 33 2)
 press j
 await_match 5 "the menu after the run" menu_after_run.png "${stars[@]}"

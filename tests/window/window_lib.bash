@@ -224,6 +224,17 @@ await_match() {
     done
 }
 
+# expect_differs WHAT SHOT [COMPARE OPTION...]: the last capture must not
+# agree with SHOT, which differs from the screen shown only in a detail: the
+# comparison does see that detail.
+expect_differs() {
+    local what=$1 shot=$WORK/headless/$2
+    shift 2
+    if "$COMPARE" "$@" "$WORK/now.xwd" "$shot" >/dev/null 2>&1; then
+        fail "the comparison does not tell $what apart"
+    fi
+}
+
 # Rectangles of text cells, as "X0 Y0 X1 Y1" in source pixels:
 # vga_cells ROW COLUMN COUNT [HEIGHT]: korvalinx, rows and columns from 0,
 # cells 8 wide and HEIGHT (default 8) high.
@@ -251,5 +262,5 @@ point_pointer_at_centre() {
 # lacks (ä on the US map of Xvfb) is bound to a spare key just for its press
 # and unbound after the delay; the program must have read the press by then.
 type_text() {
-    xdotool type --window "$WID" --delay 250 "$1" 2>/dev/null || fail "xdotool cannot type '$1'"
+    xdotool type --window "$WID" --delay 300 "$1" 2>/dev/null || fail "xdotool cannot type '$1'"
 }
