@@ -1,7 +1,9 @@
 # korvalinx in its real window shows what a headless run of the same keys
-# draws: the menu, the menu after Down Down, the high-score screen of a
-# prepared table (names with umlauts), the menu rebuilt after it, a run quit
-# at its prompt, the menu after the answer j. Each screen is compared pixel
+# draws: the menu as the highlight moves, the controls dialog (at the mouse,
+# as a mouse driver answers; Up moves to the joystick), the high-score screen
+# of a prepared table (names with umlauts), the help and info screens, the
+# menu rebuilt after each, a run quit at its prompt, the menu after the
+# answer j. Each screen is compared pixel
 # by pixel once it has come to rest; only the stars are left out (placed from
 # the time of day) and, on the play screen, the seconds of the clock (the run
 # may reach its first frame just after a second has begun).
@@ -24,19 +26,37 @@ cp "$WORK/run/korvalin.bst" "$WORK/table.bst"
 # the keyboard buffer and opens the quit prompt in the run's first frame.
 cat >"$WORK/steps.txt" <<'EOF'
 at 0.5 shot menu.png
-at 0.6 key Down
-at 0.6 key Down
-at 0.8 shot menu_down_down.png
-at 1 key Enter
-at 1.5 shot high_scores.png
-at 2 key Space
-at 2.5 shot menu_back.png
-at 3 key Home
-at 3.5 key Enter
-at 3.5 key Esc
-at 6 shot quit_prompt.png
-at 6.5 key j
-at 7 shot menu_after_run.png
+at 1 key Down
+at 1.5 shot menu_1.png
+at 2 key Enter
+at 2.5 shot controls_mouse.png
+at 3 key Up
+at 3.5 shot controls_joystick.png
+at 4 key Down
+at 4.5 key Esc
+at 5 shot menu_1_again.png
+at 5.5 key Down
+at 6 shot menu_2.png
+at 6.5 key Enter
+at 7 shot high_scores.png
+at 7.5 key Space
+at 8 shot menu_2_again.png
+at 8.5 key Down
+at 9 key Enter
+at 9.5 shot help.png
+at 10 key x
+at 10.5 shot menu_3.png
+at 11 key Down
+at 11.5 key Enter
+at 12 shot info.png
+at 12.5 key Enter
+at 13 shot menu_4.png
+at 13.5 key Home
+at 14 key Enter
+at 14 key Esc
+at 16 shot quit_prompt.png
+at 16.5 key j
+at 17 shot menu_after_run.png
 EOF
 run_headless "$1" "$WORK/steps.txt"
 
@@ -47,13 +67,35 @@ point_pointer_at_centre
 stars=(--star 15)
 
 await_match 10 "the menu" menu.png "${stars[@]}"
-expect_differs "the highlighted entry" menu_down_down.png "${stars[@]}"
-press Down Down
-await_match 5 "the menu after Down Down" menu_down_down.png "${stars[@]}"
+expect_differs "the highlighted entry" menu_1.png "${stars[@]}"
+press Down
+await_match 5 "the menu after Down" menu_1.png "${stars[@]}"
+press Return
+await_match 5 "the controls dialog at Maus" controls_mouse.png "${stars[@]}"
+press Up
+await_match 5 "the controls dialog after Up" controls_joystick.png "${stars[@]}"
+press Down
+await_match 5 "the controls dialog back at Maus" controls_mouse.png "${stars[@]}"
+press Escape
+await_match 5 "the menu after the controls dialog" menu_1_again.png "${stars[@]}"
+press Down
+await_match 5 "the menu at Bestenliste zeigen" menu_2.png "${stars[@]}"
 press Return
 await_match 5 "the high-score screen" high_scores.png "${stars[@]}"
 press space
-await_match 5 "the menu after the high-score screen" menu_back.png "${stars[@]}"
+await_match 5 "the menu after the high-score screen" menu_2_again.png "${stars[@]}"
+press Down
+await_match 5 "the menu at Hilfe zeigen" menu_3.png "${stars[@]}"
+press Return
+await_match 5 "the help screen" help.png "${stars[@]}"
+press x
+await_match 5 "the menu after the help screen" menu_3.png "${stars[@]}"
+press Down
+await_match 5 "the menu at Informationen" menu_4.png "${stars[@]}"
+press Return
+await_match 5 "the info screen" info.png "${stars[@]}"
+press Return
+await_match 5 "the menu after the info screen" menu_4.png "${stars[@]}"
 press Home
 await_match 5 "the menu after Home" menu.png "${stars[@]}"
 press Return Escape
