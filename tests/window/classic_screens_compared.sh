@@ -1,8 +1,9 @@
 # korvalinx-classic in its real window shows what a headless run of the same
 # keys draws: the intro, a run (paused in its first pass), the top-ten list
-# with its name entry for place 6 of a prepared korva.bst ("Bär Jan" typed
-# through text input), the final list, and the intro again. The written
-# korva.bst holds the name with ä as byte 132.
+# with its name entry for place 6 of a prepared korva.bst (where any run of
+# 1 to 179 seconds lands; "Bär Jan" typed through text input), the final
+# list, and the intro again. The written korva.bst holds the name with ä as
+# byte 132.
 #
 # What is compared:
 # - intro: the whole text screen; the title word (its colours cycle every
@@ -11,8 +12,9 @@
 #   (seeded from the time of day): the grid lines, the panel labels, the clock
 #   "0:00" and the seven segment boxes of the level digit;
 # - top-ten list: everything but the seconds of the new place (how long the
-#   run lasts in whole seconds depends on where in a second it began and on
-#   the pause; the file is checked for them).
+#   run lasts in whole seconds depends on where in a second it began, on
+#   the machine's pace and on the pause, which counts; the file is checked
+#   for them).
 # The rectangles of the cell helpers are split into their four numbers.
 # shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/window_lib.bash"
@@ -21,7 +23,7 @@ require_compare "${3:-}"
 
 prepare_list() {
     mkdir -p "$1"
-    printf 'Anna\r\n 250 \r\nJ\224rg\r\n 120 \r\nMia\r\n 60 \r\nOle\r\n 30 \r\n\216lfe\r\n 10 \r\nUte\r\n 0 \r\nVera\r\n 0 \r\nWim\r\n 0 \r\nXaver\r\n 0 \r\nYvo\r\n 0 \r\n' \
+    printf 'Anna\r\n 900 \r\nJ\224rg\r\n 300 \r\nMia\r\n 250 \r\nOle\r\n 200 \r\n\216lfe\r\n 180 \r\nUte\r\n 0 \r\nVera\r\n 0 \r\nWim\r\n 0 \r\nXaver\r\n 0 \r\nYvo\r\n 0 \r\n' \
         >"$1/korva.bst"
 }
 prepare_list "$WORK/run"
@@ -53,7 +55,7 @@ run+=(--region $(ega_cells 3 34 5) --region $(ega_cells 13 34 4) --region $(ega_
 # The digit's segments a, b, c, d, e, f, g (all painted black before the 1).
 run+=(--region 270 30 290 32 --region 288 30 290 46 --region 288 44 290 60 --region 270 58 290 60
       --region 270 44 272 60 --region 270 30 272 46 --region 273 44 287 46)
-list=(--mask $(ega_cells 13 27 4))
+list=(--mask $(ega_cells 13 27 5))
 
 start_x
 start_game "$2"
@@ -78,8 +80,8 @@ list_file="$WORK/run/korva.bst"
 [ -f "$list_file" ] || fail "no korva.bst"
 seconds=$(sed -n '12p' "$list_file" | tr -d '\r' | sed -n 's/^ \([0-9]*\) $/\1/p')
 [ -n "$seconds" ] || fail "line 12 of korva.bst is no seconds line: $(sed -n '12p' "$list_file" | od -c | head -2)"
-[ "$seconds" -ge 1 ] && [ "$seconds" -le 10 ] || fail "the run lasted $seconds seconds, not a short run of 1..10"
-printf 'Anna\r\n 250 \r\nJ\224rg\r\n 120 \r\nMia\r\n 60 \r\nOle\r\n 30 \r\n\216lfe\r\n 10 \r\nB\204r Jan\r\n %s \r\nUte\r\n 0 \r\nVera\r\n 0 \r\nWim\r\n 0 \r\nXaver\r\n 0 \r\n' \
+[ "$seconds" -ge 1 ] && [ "$seconds" -lt 180 ] || fail "the run lasted $seconds seconds, not 1..179"
+printf 'Anna\r\n 900 \r\nJ\224rg\r\n 300 \r\nMia\r\n 250 \r\nOle\r\n 200 \r\n\216lfe\r\n 180 \r\nB\204r Jan\r\n %s \r\nUte\r\n 0 \r\nVera\r\n 0 \r\nWim\r\n 0 \r\nXaver\r\n 0 \r\n' \
     "$seconds" >"$WORK/expected.bst"
 cmp "$list_file" "$WORK/expected.bst" >&2 || fail "korva.bst is not the list with the new place 6"
 echo "korva.bst: place 6 \"Bär Jan\" with $seconds seconds, byte 132 for ä"

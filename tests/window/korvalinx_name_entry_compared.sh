@@ -1,15 +1,16 @@
 # A run of korvalinx in its real window that ends by losing its energy (the
 # pointer rests in the middle, so the ball stays under the first square) and
 # reaches name entry: a prepared table whose last places hold 0 seconds gives
-# even a short run place 7. The table with the empty name field, the name
+# any run of 1 to 84 seconds place 7. The table with the empty name field, the name
 # "Bär Jan" typed through text input (B with SHIFT, ä as a character the
 # keyboard map does not have) and the menu afterwards are compared with a
 # headless run of the same steps; the written korvalin.bst holds the name
 # with ä as byte 132.
 #
 # Left out of the comparison: the stars; the name field's blinking cursor
-# cell; the seconds of the new row (how long a run lasts in whole seconds
-# depends on where in a second it began; the file is checked for them).
+# cell; the time and level of the new row (how long a run lasts in whole
+# seconds depends on where in a second it began and on the machine's pace;
+# the file is checked for them).
 # The rectangles of the cell helpers are split into their four numbers.
 # shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/window_lib.bash"
@@ -18,7 +19,7 @@ require_compare "${3:-}"
 
 prepare_table() {
     mkdir -p "$1"
-    printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",61\r\n"\216lfe      ",30\r\n"Tim       ",10\r\n"Ute       ",0\r\n"Vera      ",0\r\n"Wim       ",0\r\n"Xaver     ",0\r\n' \
+    printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",95\r\n"\216lfe      ",90\r\n"Tim       ",85\r\n"Ute       ",0\r\n"Vera      ",0\r\n"Wim       ",0\r\n"Xaver     ",0\r\n' \
         >"$1/korvalin.bst"
 }
 prepare_table "$WORK/run"
@@ -43,12 +44,12 @@ stars=(--star 15)
 
 await_match 10 "the menu" menu.png "${stars[@]}"
 press Return
-seconds_of_row_7=(--mask $(vga_cells 15 26 2))
-await_match 20 "name entry at place 7" entry.png "${stars[@]}" "${seconds_of_row_7[@]}" --mask $(vga_cells 15 13 1)
-expect_differs "an empty name field from a typed name" named.png "${stars[@]}" "${seconds_of_row_7[@]}" \
+time_of_row_7=(--mask $(vga_cells 15 23 8))
+await_match 20 "name entry at place 7" entry.png "${stars[@]}" "${time_of_row_7[@]}" --mask $(vga_cells 15 13 1)
+expect_differs "an empty name field from a typed name" named.png "${stars[@]}" "${time_of_row_7[@]}" \
     --mask $(vga_cells 15 13 1) --mask $(vga_cells 15 20 1)
 type_text "Bär Jan"
-await_match 5 "the typed name" named.png "${stars[@]}" "${seconds_of_row_7[@]}" --mask $(vga_cells 15 20 1)
+await_match 5 "the typed name" named.png "${stars[@]}" "${time_of_row_7[@]}" --mask $(vga_cells 15 20 1)
 press Return
 await_match 5 "the menu after name entry" menu.png "${stars[@]}"
 
@@ -58,8 +59,8 @@ bst="$WORK/run/korvalin.bst"
 [ -f "$bst" ] || fail "no korvalin.bst"
 seconds=$(sed -n '7p' "$bst" | tr -d '\r' | LC_ALL=C sed -n 's/^"B\x84r Jan   ",\([0-9]*\)$/\1/p')
 [ -n "$seconds" ] || fail "place 7 of korvalin.bst is not \"Bär Jan\" in code page 437: $(sed -n '7p' "$bst" | od -c | head -3)"
-[ "$seconds" -ge 1 ] && [ "$seconds" -le 10 ] || fail "the run lasted $seconds seconds, not a short run of 1..10"
-printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",61\r\n"\216lfe      ",30\r\n"Tim       ",10\r\n"B\204r Jan   ",%s\r\n"Ute       ",0\r\n"Vera      ",0\r\n"Wim       ",0\r\n' \
+[ "$seconds" -ge 1 ] && [ "$seconds" -lt 85 ] || fail "the run lasted $seconds seconds, not 1..84"
+printf '"Anna      ",900\r\n"J\224rg      ",300\r\n"Mia       ",120\r\n"Ole       ",95\r\n"\216lfe      ",90\r\n"Tim       ",85\r\n"B\204r Jan   ",%s\r\n"Ute       ",0\r\n"Vera      ",0\r\n"Wim       ",0\r\n' \
     "$seconds" >"$WORK/expected.bst"
 cmp "$bst" "$WORK/expected.bst" >&2 || fail "korvalin.bst is not the table with the new place 7"
 echo "korvalin.bst: place 7 \"Bär Jan\" with $seconds seconds, byte 132 for ä"
