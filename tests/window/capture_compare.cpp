@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,41 +40,6 @@ struct Rect {
     int x0, y0, x1, y1;
     bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
-
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> index;
-    std::vector<Rgb> palette;
-};
-
-bool failWith(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
-
-bool readWhole(const char* path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-uint32_t bigEndian32(const std::string& bytes, size_t at) {
-    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
-    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-}
-
-uint32_t bigEndian16(const std::string& bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 8 | static_cast<uint8_t>(bytes[at + 1]);
-}
 
 // One colour channel of the pixels: where its bits are, and for a
 // direct-colour visual the colour map's value for each of its levels.
@@ -96,11 +60,65 @@ struct Channel {
     }
 };
 
+// The window's pixels as captured, decoded where they are looked at.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::string bytes;
+    size_t start = 0;
+    size_t bytesPerLine = 0;
+    size_t bytesPerPixel = 0;
+    bool leastSignificantFirst = true;
+    Channel red{0}, green{0}, blue{0};
+
+    Rgb at(int x, int y) const {
+        const size_t offset = start + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * bytesPerPixel;
+        uint32_t pixel = 0;
+        for (size_t i = 0; i < bytesPerPixel; ++i) {
+            const uint32_t byte = static_cast<uint8_t>(bytes[offset + i]);
+            pixel |= leastSignificantFirst ? byte << (8 * i) : byte << (8 * (bytesPerPixel - 1 - i));
+        }
+        return {red.value(pixel), green.value(pixel), blue.value(pixel)};
+    }
+};
+
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> index;
+    std::vector<Rgb> palette;
+};
+
+bool failWith(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+bool readWhole(const char* path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(bytes.data(), size));
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+uint32_t bigEndian16(const std::string& bytes, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 8 | static_cast<uint8_t>(bytes[at + 1]);
+}
+
+
 // The XWD layout: a header of big-endian 32-bit fields (its own size first,
 // the window's name after the 25 fields), then the colour map of 12-byte
 // entries, then the pixel rows.
 bool readXwd(const char* path, Capture& capture, std::string& error) {
-    std::string bytes;
+    std::string& bytes = capture.bytes;
     if (!readWhole(path, bytes)) return failWith(error, "cannot read " + std::string(path));
     constexpr size_t kFields = 25;
     if (bytes.size() < kFields * 4) return failWith(error, "too short for an XWD header");
@@ -140,19 +158,14 @@ bool readXwd(const char* path, Capture& capture, std::string& error) {
     }
     capture.width = static_cast<int>(width);
     capture.height = static_cast<int>(height);
-    capture.pixels.resize(size_t{width} * height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const size_t at = start + size_t{y} * bytesPerLine + x * bytesPerPixel;
-            uint32_t pixel = 0;
-            for (size_t i = 0; i < bytesPerPixel; ++i) {
-                const uint32_t byte = static_cast<uint8_t>(bytes[at + i]);
-                // byte order 0: least significant byte first.
-                pixel |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (bytesPerPixel - 1 - i));
-            }
-            capture.pixels[size_t{y} * width + x] = {red.value(pixel), green.value(pixel), blue.value(pixel)};
-        }
-    }
+    capture.start = start;
+    capture.bytesPerLine = bytesPerLine;
+    capture.bytesPerPixel = bytesPerPixel;
+    // Byte order 0: least significant byte first.
+    capture.leastSignificantFirst = byteOrder == 0;
+    capture.red = red;
+    capture.green = green;
+    capture.blue = blue;
     return true;
 }
 

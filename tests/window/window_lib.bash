@@ -211,12 +211,13 @@ await_match() {
     local deadline=$((SECONDS + limit))
     for (( ; ; )); do
         capture "$WORK/now.xwd"
-        if report=$("$COMPARE" --dump "$WORK/now.png" "$@" "$WORK/now.xwd" "$shot" 2>&1); then
+        if report=$("$COMPARE" "$@" "$WORK/now.xwd" "$shot" 2>&1); then
             echo "$what: ${report%%$'\n'*}"
             return 0
         fi
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
         if [ "$SECONDS" -ge "$deadline" ]; then
+            "$COMPARE" --dump "$WORK/now.png" "$@" "$WORK/now.xwd" "$shot" >/dev/null 2>&1
             keep_evidence "${name%.png}"
             fail "the window does not show $what as the headless run drew it: $report"
         fi
