@@ -8,7 +8,7 @@
 # joint to the hits is checked.
 source "$(dirname "$0")/window_lib.bash"
 require_tools
-ANALYSE=${3:-}
+ANALYSE=${4:-}
 [ -x "$ANALYSE" ] || { echo "SKIP: no tone analyser given"; exit 77; }
 start_x
 

@@ -69,7 +69,8 @@ start_game() {
 wait_window() {
     local i
     WID=
-    for i in $(seq 1 100); do
+    # A loaded machine can take a while to map the window: wait up to 30 s.
+    for i in $(seq 1 300); do
         WID=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$WID" ] && return 0
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
@@ -171,4 +172,97 @@ highlighted_entry() {
 
 window_size() {
     xdotool getwindowgeometry "$WID" | awk '/Geometry:/ {split($2, s, "x"); print s[1], s[2]}'
+}
+
+# --- Comparing the window with headless runs --------------------------------
+# The tests below pass capture_compare's path as their third argument.
+
+# require_compare TOOL: sets COMPARE, or skips when the tool is not built.
+require_compare() {
+    COMPARE=${1:-}
+    [ -n "$COMPARE" ] && [ -x "$COMPARE" ] || { echo "SKIP: capture_compare is not given"; exit 77; }
+}
+
+# run_headless EXE SCRIPT: runs EXE --headless SCRIPT in $WORK/headless (which
+# holds the same prepared files as $WORK/run did); its shots land there.
+run_headless() {
+    local exe status=0
+    exe=$(realpath "$1")
+    mkdir -p "$WORK/headless"
+    (cd "$WORK/headless" && exec "$exe" --headless "$2" >"$WORK/headless.out" 2>&1) || status=$?
+    [ "$status" = 0 ] || fail "the headless run ended with status $status: $(cat "$WORK/headless.out")"
+}
+
+# keep_evidence NAME: on failure, keeps the capture and the sampled picture
+# in $WINDOW_TEST_KEEP (when set) for a look afterwards.
+keep_evidence() {
+    [ -n "${WINDOW_TEST_KEEP:-}" ] || return 0
+    mkdir -p "$WINDOW_TEST_KEEP"
+    cp "$WORK/now.xwd" "$WINDOW_TEST_KEEP/$1.xwd" 2>/dev/null || true
+    cp "$WORK/now.png" "$WINDOW_TEST_KEEP/$1.window.png" 2>/dev/null || true
+}
+
+# await_match SECONDS WHAT SHOT [COMPARE OPTION...]: captures the window until
+# it shows what the headless run drew in SHOT (in $WORK/headless), for at most
+# SECONDS; fails with the last difference found.
+await_match() {
+    local limit=$1 what=$2 name=$3 shot=$WORK/headless/$3 report=
+    shift 3
+    [ -f "$shot" ] || fail "the headless run drew no $name"
+    local deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        capture "$WORK/now.xwd"
+        if report=$("$COMPARE" "$@" "$WORK/now.xwd" "$shot" 2>&1); then
+            echo "$what: ${report%%$'\n'*}"
+            return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            "$COMPARE" --dump "$WORK/now.png" "$@" "$WORK/now.xwd" "$shot" >/dev/null 2>&1
+            keep_evidence "${name%.png}"
+            fail "the window does not show $what as the headless run drew it: $report"
+        fi
+        sleep 0.2
+    done
+}
+
+# expect_differs WHAT SHOT [COMPARE OPTION...]: the last capture must not
+# agree with SHOT, which differs from the screen shown only in a detail: the
+# comparison does see that detail.
+expect_differs() {
+    local what=$1 shot=$WORK/headless/$2
+    shift 2
+    if "$COMPARE" "$@" "$WORK/now.xwd" "$shot" >/dev/null 2>&1; then
+        fail "the comparison does not tell $what apart"
+    fi
+}
+
+# Rectangles of text cells, as "X0 Y0 X1 Y1" in source pixels:
+# vga_cells ROW COLUMN COUNT [HEIGHT]: korvalinx, rows and columns from 0,
+# cells 8 wide and HEIGHT (default 8) high.
+vga_cells() {
+    local h=${4:-8}
+    echo "$((8 * $2)) $(($1 * h)) $((8 * ($2 + $3) - 1)) $((($1 + 1) * h - 1))"
+}
+# ega_cells ROW COLUMN COUNT: the classic graphics screen, from 1, 8x8 cells.
+ega_cells() {
+    echo "$((8 * ($2 - 1))) $((8 * ($1 - 1))) $((8 * ($2 - 1 + $3) - 1)) $((8 * $1 - 1))"
+}
+# text_cells ROW COLUMN COUNT: the 640x400 text screen, from 1, 8x16 cells.
+text_cells() {
+    echo "$((8 * ($2 - 1))) $((16 * ($1 - 1))) $((8 * ($2 - 1 + $3) - 1)) $((16 * $1 - 1))"
+}
+
+# point_pointer_at_centre: the pointer to the middle of the window, where the
+# mouse driver reads 320 (the value a headless run starts with).
+point_pointer_at_centre() {
+    read -r W H < <(window_size)
+    xdotool mousemove --window "$WID" $((W / 2)) $((H / 2)) || fail "cannot move the pointer"
+}
+
+# type_text TEXT: types TEXT into the window. A character the keyboard map
+# lacks (ä on the US map of Xvfb) is bound to a spare key just for its press
+# and unbound after the delay; the program must have read the press by then.
+type_text() {
+    xdotool type --window "$WID" --delay 300 "$1" 2>/dev/null || fail "xdotool cannot type '$1'"
 }
