@@ -150,7 +150,7 @@ struct TileChange {
 
 }  // namespace
 
-std::vector<ScaleRegion> changedRegions(const uint32_t* previous, const uint32_t* current, int sourceWidth,
+std::vector<ScaleRegion> changedRegions(uint32_t* shown, const uint32_t* current, int sourceWidth,
                                         int sourceHeight, const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
     std::vector<ScaleRegion> regions;
     const int tilesAcross = (sourceWidth + kTile - 1) / kTile;
@@ -162,17 +162,23 @@ std::vector<ScaleRegion> changedRegions(const uint32_t* previous, const uint32_t
         for (TileChange& tile : tiles) tile = {sourceWidth, -1, sourceHeight, -1};
         for (int y = ty; y < ty + rows; ++y) {
             const size_t at = static_cast<size_t>(y) * sourceWidth;
-            const uint32_t* before = previous + at;
+            uint32_t* before = shown + at;
             const uint32_t* after = current + at;
             if (std::memcmp(before, after, rowBytes) == 0) continue;
             anyChanged = true;
-            for (int x = 0; x < sourceWidth; ++x) {
-                if (before[x] == after[x]) continue;
-                TileChange& tile = tiles[static_cast<size_t>(x / kTile)];
-                tile.firstColumn = std::min(tile.firstColumn, x);
-                tile.lastColumn = x;
+            for (int tx = 0; tx < sourceWidth; tx += kTile) {
+                const int columns = std::min(kTile, sourceWidth - tx);
+                const size_t tileBytes = static_cast<size_t>(columns) * sizeof(uint32_t);
+                if (std::memcmp(before + tx, after + tx, tileBytes) == 0) continue;
+                TileChange& tile = tiles[static_cast<size_t>(tx / kTile)];
+                for (int x = tx; x < tx + columns; ++x) {
+                    if (before[x] == after[x]) continue;
+                    tile.firstColumn = std::min(tile.firstColumn, x);
+                    tile.lastColumn = x;
+                }
                 tile.firstRow = std::min(tile.firstRow, y);
                 tile.lastRow = y;
+                std::memcpy(before + tx, after + tx, tileBytes);
             }
         }
         if (!anyChanged) continue;

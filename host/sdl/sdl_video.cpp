@@ -257,7 +257,9 @@ void SdlVideo::presentOnSurface(bool changed) {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window_);
         surfaceFull_ = false;
+        std::copy(current_.begin(), current_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
     } else {
+        // Also brings shown_ up to date.
         std::vector<ScaleRegion> regions =
             changedRegions(shown_.data(), current_.data(), sourceWidth_, sourceHeight_, xAxis_, yAxis_);
         updateRects_.clear();
@@ -270,7 +272,6 @@ void SdlVideo::presentOnSurface(bool changed) {
         if (!updateRects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
     }
-    std::copy(current_.begin(), current_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
 }
 
 void SdlVideo::prepareScaledTexture(const PictureRect& rect) {

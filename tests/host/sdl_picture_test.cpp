@@ -120,11 +120,11 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     EXPECT_EQ(regions[1].y0, yAxis.reachBegin[100]);
     EXPECT_EQ(regions[1].y1, yAxis.reachEnd[100]);
 
+    // The picture shown is now the changed one: the same again changes nothing.
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis).empty());
+
     // Changes in the same tile at different rows: one region over both rows.
-    after[100 * w + 50] = 0;
-    after[100 * w + 57] = 0;
-    after[100 * w + 58] = 0;
-    after[5 * w + 300] = 0;
     after[16 * w + 17] = 0x0000FF;
     after[20 * w + 22] = 0x0000FF;
     regions = host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis);
