@@ -16,6 +16,7 @@
 #include "common/sound_time.h"
 #include "host/host.h"
 #include "platform/screen.h"
+#include "platform/steering.h"
 #include "play/play_loop.h"
 #include "play/run_state.h"
 #include "stars/stars.h"
@@ -33,6 +34,8 @@ int32_t framesPerRun = 6000;
 void benchMain() {
     seedRandom(timeOfDay());
     setGraphicsMode();
+    // Steering as the game starts it: by mouse where there is one.
+    controlDevice = mousePresent() ? 3 : 1;
     placeStars();
     randomiseStarSpeeds(3, 1);
     resetRunStateForProgramStart();
