@@ -22,6 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+# Other jobs on the machine show in the window figures as waits for a CPU.
+load_at_start=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
 # The programs run here as `make play` runs them: beside the title picture.
 if [ -f "$build/play/korvalin.ttl" ]; then cp "$build/play/korvalin.ttl" .; fi
 
@@ -173,5 +175,8 @@ else
     echo "== window: skipped (needs Xvfb)"
 fi
 
+load_at_end=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
 echo
 cat "$table"
+echo
+echo "$(nproc 2>/dev/null || echo '?') CPUs online; load average $load_at_start at the start, $load_at_end at the end."
