@@ -70,10 +70,6 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
     return redBlue | green;
 }
 
-}  // namespace
-
-namespace {
-
 // Keeps the source rows a region reads, each scaled across once: an output
 // row is a copy of one of them or a blend of two neighbours, and rows are
 // read top to bottom, so two are enough.
@@ -174,7 +170,7 @@ std::vector<ScaleRegion> changedRegions(uint32_t* shown, const uint32_t* current
                 for (int x = tx; x < tx + columns; ++x) {
                     if (before[x] == after[x]) continue;
                     tile.firstColumn = std::min(tile.firstColumn, x);
-                    tile.lastColumn = x;
+                    tile.lastColumn = std::max(tile.lastColumn, x);
                 }
                 tile.firstRow = std::min(tile.firstRow, y);
                 tile.lastRow = y;

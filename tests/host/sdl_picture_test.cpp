@@ -124,9 +124,10 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     EXPECT_EQ(before, after);
     EXPECT_TRUE(host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis).empty());
 
-    // Changes in the same tile at different rows: one region over both rows.
-    after[16 * w + 17] = 0x0000FF;
-    after[20 * w + 22] = 0x0000FF;
+    // Changes in the same tile at different rows, the lower one further
+    // left: one region over both.
+    after[16 * w + 22] = 0x0000FF;
+    after[20 * w + 17] = 0x0000FF;
     regions = host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis);
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(regions[0].x0, 51);
