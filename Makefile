@@ -3,10 +3,12 @@
 #   make test   install what is missing, build, and run every test
 #               (once normally, once under AddressSanitizer and UBSan,
 #               then the fuzz targets for a bounded time)
+#   make bench  build for speed (Release) and run every benchmark
 
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_BENCH ?= build-release
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
 
@@ -14,7 +16,7 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps imagemagick \
                   clang libclang-rt-dev
 
-.PHONY: play play-classic build test deps deps-test clean
+.PHONY: play play-classic build test bench deps deps-test deps-bench clean
 
 play: deps build
 	cd $(BUILD)/play && ../$(GAME)
@@ -37,11 +39,19 @@ test: deps-test
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	cd $(BUILD_FUZZ) && ctest --output-on-failure -j $(JOBS)
 
+bench: deps-bench
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	sh bench/run.sh $(BUILD_BENCH)
+
 deps:
 	@sh tools/install-packages.sh $(BUILD_PACKAGES)
 
 deps-test:
 	@sh tools/install-packages.sh $(TEST_PACKAGES)
+
+deps-bench:
+	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

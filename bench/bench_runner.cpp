@@ -1,25 +1,33 @@
 // Runs one program to its end and reports what it cost: wall time, CPU time,
 // peak memory, and from a frame log the distribution of step periods.
 //
-//   bench_runner [--frame-log FILE] [--skip-us N] [--steps N] -- PROGRAM ARGS...
+//   bench_runner [--frame-log FILE] [--skip-us N] [--steps N] [--stop-after S] -- PROGRAM ARGS...
 //
 // With --steps the number of steps the run made gives a rate (steps per
-// second of wall time). The frame log holds one line per step: microseconds
-// since program start.
+// second of wall time). With --stop-after the program is asked to end
+// (SIGTERM, which a window takes as its close button) after S seconds; the
+// CPU share of the settled part, from --skip-us to the stop, is then given
+// besides that of the whole run. The frame log holds one line per step:
+// microseconds since program start. Output: one "name value" line per figure.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
@@ -28,12 +36,53 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
+// CPU seconds the running process has used so far, all its threads.
+std::optional<double> cpuSecondsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold blanks: fields are counted after its ')'.
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long userTicks = 0, systemTicks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) userTicks = std::stoull(field);
+        if (index == 15) {
+            systemTicks = std::stoull(field);
+            return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return std::nullopt;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void reportFrameLog(const std::string& path, long long skipUs) {
+    std::ifstream in(path);
+    std::vector<long long> times;
+    for (long long t; in >> t;) times.push_back(t);
+    std::vector<double> periodsMs;
+    double worstMs = 0;
+    for (size_t k = 1; k < times.size(); ++k) {
+        if (times[k - 1] < skipUs) continue;
+        double ms = static_cast<double>(times[k] - times[k - 1]) / 1000.0;
+        periodsMs.push_back(ms);
+        worstMs = std::max(worstMs, ms);
+    }
+    std::printf("steps %zu\nperiods_counted %zu\n", times.size(), periodsMs.size());
+    if (!times.empty()) std::printf("first_step_end_ms %.1f\n", static_cast<double>(times[0]) / 1000.0);
+    std::printf("period_median_ms %.3f\nperiod_p99_ms %.3f\nperiod_max_ms %.3f\n", percentile(periodsMs, 0.5),
+                percentile(periodsMs, 0.99), worstMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string frameLog;
     long long skipUs = 1000000;
     long long steps = 0;
+    double stopAfterS = 0;
     int i = 1;
     for (; i < argc; ++i) {
         std::string arg = argv[i];
@@ -48,18 +97,25 @@ int main(int argc, char** argv) {
         if (arg == "--frame-log") frameLog = argv[++i];
         else if (arg == "--skip-us") skipUs = std::atoll(argv[++i]);
         else if (arg == "--steps") steps = std::atoll(argv[++i]);
+        else if (arg == "--stop-after") stopAfterS = std::atof(argv[++i]);
         else {
             std::fprintf(stderr, "bench_runner: unknown option %s\n", arg.c_str());
             return 2;
         }
     }
     if (i >= argc) {
-        std::fprintf(stderr, "usage: bench_runner [--frame-log FILE] [--skip-us N] [--steps N] -- PROGRAM ARGS...\n");
+        std::fprintf(stderr,
+                     "usage: bench_runner [--frame-log FILE] [--skip-us N] [--steps N] [--stop-after S] "
+                     "-- PROGRAM ARGS...\n");
         return 2;
     }
 
-    const auto start = std::chrono::steady_clock::now();
+    const Clock::time_point start = Clock::now();
     pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
     if (child == 0) {
         execvp(argv[i], argv + i);
         std::perror(argv[i]);
@@ -67,32 +123,48 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool stopped = false;
+    std::optional<double> settledCpuS;
+    double settledWallS = 0;
+    if (stopAfterS > 0) {
+        const Clock::time_point settle = start + std::chrono::microseconds(skipUs);
+        const Clock::time_point stop =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stopAfterS));
+        std::optional<double> cpuAtSettle;
+        Clock::time_point settledAt;
+        // Looks every few milliseconds: the program's own figures are not
+        // touched by it, and the stop comes on time.
+        while (wait4(child, &status, WNOHANG, &usage) == 0) {
+            const Clock::time_point now = Clock::now();
+            if (!cpuAtSettle && now >= settle) {
+                cpuAtSettle = cpuSecondsOf(child);
+                settledAt = now;
+            }
+            if (!stopped && now >= stop) {
+                if (auto cpu = cpuSecondsOf(child); cpu && cpuAtSettle) {
+                    settledCpuS = *cpu - *cpuAtSettle;
+                    settledWallS = seconds(now - settledAt);
+                }
+                kill(child, SIGTERM);
+                stopped = true;
+                wait4(child, &status, 0, &usage);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } else {
+        wait4(child, &status, 0, &usage);
+    }
+    const double wallS = seconds(Clock::now() - start);
     const double cpuS = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 
-    std::printf("exit %d\nwall_s %.3f\ncpu_s %.3f\ncpu_share %.1f%%\npeak_rss_kb %ld\n",
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1, wallS, cpuS, 100.0 * cpuS / wallS,
-                usage.ru_maxrss);
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::printf("exit %d\nwall_s %.3f\ncpu_s %.3f\ncpu_share_pct %.1f\npeak_rss_kb %ld\n", exitStatus, wallS, cpuS,
+                100.0 * cpuS / wallS, usage.ru_maxrss);
+    if (settledCpuS && settledWallS > 0)
+        std::printf("settled_cpu_share_pct %.1f\n", 100.0 * *settledCpuS / settledWallS);
     if (steps > 0) std::printf("steps_per_s %.0f\n", static_cast<double>(steps) / wallS);
-
-    if (!frameLog.empty()) {
-        std::ifstream in(frameLog);
-        std::vector<long long> times;
-        for (long long t; in >> t;) times.push_back(t);
-        std::vector<double> periodsMs;
-        double worstMs = 0;
-        for (size_t k = 1; k < times.size(); ++k) {
-            if (times[k - 1] < skipUs) continue;
-            double ms = static_cast<double>(times[k] - times[k - 1]) / 1000.0;
-            periodsMs.push_back(ms);
-            worstMs = std::max(worstMs, ms);
-        }
-        std::printf("steps %zu\n", times.size());
-        if (!times.empty()) std::printf("first_step_end_ms %.1f\n", static_cast<double>(times[0]) / 1000.0);
-        std::printf("period_median_ms %.3f\nperiod_p99_ms %.3f\nperiod_max_ms %.3f\n", percentile(periodsMs, 0.5),
-                    percentile(periodsMs, 0.99), worstMs);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    if (!frameLog.empty()) reportFrameLog(frameLog, skipUs);
+    return exitStatus == 0 ? 0 : 1;
 }

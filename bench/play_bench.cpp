@@ -1,32 +1,30 @@
-// How many frames of play korvalinx draws per second when nothing waits: runs
-// the real frame code (steering, grid, ball, square, stars, clock, hit test,
-// keys) on the headless back end, whose virtual clock takes the place of the
-// 10 ms frame wait.
+// How many frames of play korvalinx draws per second: runs the real frame code
+// (steering, grid, ball, square, stars, clock, hit test, keys) in a loop.
 //
-//   bench_play [--frames N] [--run-seconds S]
+//   bench_play [--frames N] [--run-seconds S] [--window [--frame-log FILE]]
 //
-// Every S seconds of virtual play a new run is set up, so that the levels
-// played stay those of ordinary runs (S = 60: levels 1..2; S = 300: up to 10).
-// The energy is topped up before each frame so that a run never ends early.
+// Headless, the virtual clock takes the place of the 10 ms frame wait, so the
+// rate is what the code can do. With --window the frames are played in a real
+// window at the game's own pace, for bench_runner to take the step periods
+// and the CPU share of a run.
+//
+// Every S seconds of play a new run is set up, so that the levels played stay
+// those of ordinary runs (S = 60: levels 1..2; S = 300: up to 10). The energy
+// is topped up before each frame so that a run never ends early.
+#include "bench_program.h"
 #include "common/random.h"
 #include "common/sound_time.h"
 #include "host/host.h"
-#include "host/program.h"
 #include "platform/screen.h"
+#include "platform/steering.h"
 #include "play/play_loop.h"
 #include "play/run_state.h"
 #include "stars/stars.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -36,6 +34,8 @@ int32_t framesPerRun = 6000;
 void benchMain() {
     seedRandom(timeOfDay());
     setGraphicsMode();
+    // Steering as the game starts it: by mouse where there is one.
+    controlDevice = mousePresent() ? 3 : 1;
     placeStars();
     randomiseStarSpeeds(3, 1);
     resetRunStateForProgramStart();
@@ -59,7 +59,7 @@ void benchMain() {
         if (run.level > highestLevel) highestLevel = run.level;
     }
     const double seconds = std::chrono::duration<double>(playing).count();
-    std::printf("frames %lld in %.3f s: %.0f frames per second (%.2f us per frame), %d runs, levels 1..%d\n",
+    std::printf("frames %lld\nseconds %.3f\nframes_per_s %.0f\nus_per_frame %.2f\nruns %d\nhighest_level %d\n",
                 static_cast<long long>(played), seconds, static_cast<double>(played) / seconds,
                 1e6 * seconds / static_cast<double>(played), runs, highestLevel);
     std::fflush(stdout);
@@ -69,13 +69,15 @@ void benchMain() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0) {
-            framesToPlay = std::atoll(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--run-seconds") == 0) {
-            framesPerRun = 100 * std::atoi(argv[i + 1]);
+    bench::BenchTarget target;
+    for (int i = 1; i < argc; ++i) {
+        if (bench::takeTargetOption(argc, argv, i, target)) continue;
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            framesToPlay = std::atoll(argv[++i]);
+        } else if (std::strcmp(argv[i], "--run-seconds") == 0 && i + 1 < argc) {
+            framesPerRun = 100 * std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_play [--frames N] [--run-seconds S]\n");
+            std::fprintf(stderr, "usage: bench_play [--frames N] [--run-seconds S] [--window [--frame-log FILE]]\n");
             return 2;
         }
     }
@@ -83,13 +85,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_play: frames and run seconds must be positive\n");
         return 2;
     }
-    // The script only has to outlast the benchmark: one event far beyond it.
-    const std::filesystem::path script = std::filesystem::temp_directory_path() /
-                                              ("korvalinx-bench-play-" + std::to_string(getpid()) + ".txt");
-    std::ofstream(script) << "at 999999999 close\n";
-    std::string scriptPath = script.string();
-    std::vector<char*> arguments{argv[0], const_cast<char*>("--headless"), scriptPath.data(), nullptr};
-    const int status = host::runProgram(3, arguments.data(), {"bench_play", "bench_play"}, benchMain);
-    std::filesystem::remove(script);
-    return status;
+    return bench::runBenchProgram("bench_play", target, benchMain);
 }

@@ -1,20 +1,182 @@
 #!/bin/sh
-# Runs every benchmark against the programs in BUILD_DIR (default: build) and
-# prints one block of figures per benchmark. Real-window benchmarks need Xvfb;
-# they are skipped when it is missing.
+# Runs every benchmark against the programs in BUILD_DIR (default: build; a
+# Release build gives the figures worth quoting) and prints the figures of
+# each, then one Markdown table: figure, goal, measured, met.
+#
+#   bench/run.sh [BUILD_DIR]
+#
+# Headless figures run pinned to one core (taskset, where there is one). The
+# real-window figures need Xvfb (and xdotool for the game played with keys);
+# without it they are left out of the table.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 runner="$build/bench/bench_runner"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-echo "== korvalinx, headless, star steps in the menu (goal >= 200000/s)"
-echo "at 3000 shot end.png" > menu.txt
-"$runner" --steps 300000 -- "$build/korvalinx" --headless menu.txt
-
-for script in "$(dirname "$0")"/scripts/*.sh; do
-    [ -e "$script" ] || continue
-    echo "== $(basename "$script" .sh)"
-    sh "$script" "$build" "$runner"
+for program in "$runner" "$build/bench/bench_play" "$build/bench/bench_classic" "$build/korvalinx"; do
+    [ -x "$program" ] || { echo "bench/run.sh: $program is missing; build first" >&2; exit 2; }
 done
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+# Other jobs on the machine show in the window figures as waits for a CPU.
+load_at_start=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
+# The programs run here as `make play` runs them: beside the title picture.
+if [ -f "$build/play/korvalin.ttl" ]; then cp "$build/play/korvalin.ttl" .; fi
+
+if taskset -c 0 true 2>/dev/null; then
+    pin() { taskset -c 0 "$@"; }
+else
+    pin() { "$@"; }
+fi
+
+# figure FILE NAME: the value of "NAME value" in FILE (empty when missing).
+figure() {
+    awk -v name="$2" '$1 == name { print $2; exit }' "$1"
+}
+
+# run NAME COMMAND...: runs a benchmark, keeps its figures in NAME.txt and
+# shows them.
+run() {
+    name=$1
+    shift
+    echo "== $name"
+    "$@" >"$name.txt" 2>"$name.err" || echo "(exit status $?)" >>"$name.txt"
+    sed 's/^/   /' "$name.txt"
+}
+
+table="$work/table.md"
+printf '| Figure | Goal | Measured | Met |\n| --- | --- | --- | --- |\n' >"$table"
+
+# row FIGURE GOAL VALUE UNIT TEST [A [B]]: one line of the table. TEST is ge
+# (VALUE >= A), le (VALUE <= A), within (A <= VALUE <= B, with VALUE taken to
+# the goal's 0.1: a step's period is the goal's plus the difference of two
+# wake-up delays, so a median of 19.999 ms is a period of 20.0 ms) or none.
+row() {
+    awk -v figure="$1" -v goal="$2" -v value="$3" -v unit="$4" -v test="$5" -v a="${6:-}" -v b="${7:-}" 'BEGIN {
+        if (value == "") { printf "| %s | %s | not measured | no |\n", figure, goal; exit }
+        met = "—"
+        if (test == "ge") met = (value + 0 >= a + 0) ? "yes" : "no"
+        if (test == "le") met = (value + 0 <= a + 0) ? "yes" : "no"
+        tenths = int(value * 10 + 0.5) / 10
+        if (test == "within") met = (tenths >= a + 0 && tenths <= b + 0) ? "yes" : "no"
+        printf "| %s | %s | %s%s | %s |\n", figure, goal, value, unit, met
+    }' >>"$table"
+}
+
+# --- Headless: what the code can do when nothing waits -------------------
+
+echo "at 3000 shot end.png" >menu.txt
+run menu-headless pin "$runner" --steps 300000 -- "$build/korvalinx" --headless menu.txt
+run play-headless pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --run-seconds 60
+run play-headless-high pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --run-seconds 300
+run classic-headless pin "$runner" -- "$build/bench/bench_classic" --passes 1000000
+
+row "korvalinx menu, headless: star steps per second (one core)" "≥ 200 000" \
+    "$(figure menu-headless.txt steps_per_s)" "" ge 200000
+row "korvalinx play, headless, levels 1–2: frames per second (one core)" "≥ 100 000" \
+    "$(figure play-headless.txt frames_per_s)" "" ge 100000
+row "korvalinx play, headless, levels 1–$(figure play-headless-high.txt highest_level): frames per second (one core)" \
+    "≥ 100 000" "$(figure play-headless-high.txt frames_per_s)" "" ge 100000
+row "korvalinx-classic play, headless: passes per second (one core)" "— (50 needed)" \
+    "$(figure classic-headless.txt passes_per_s)" "" none
+row "korvalinx peak memory, headless menu" "—" "$(figure menu-headless.txt peak_rss_kb)" " KiB" none
+
+# --- Real window under Xvfb: pace, CPU share, start-up ------------------
+
+if command -v Xvfb >/dev/null 2>&1; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display 2>xvfb.log &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+        [ -s display ] && break
+        sleep 0.1
+    done
+fi
+if [ -n "$xvfb" ] && [ -s display ]; then
+    export DISPLAY=":$(tr -d '\n' <display)" SDL_AUDIODRIVER=dummy
+
+    # Start-up: from the start of the process to the end of its first star
+    # step, which comes after the first picture of the menu was presented.
+    # The frame log counts from the back end's start; the time from exec to
+    # there is taken as that of a run that only prints its version (an upper
+    # bound: that run also ends the process).
+    for k in 1 2 3 4 5; do
+        run "version-$k" "$runner" -- "$build/korvalinx" --version
+        run "start-$k" "$runner" --frame-log "start-$k.log" --stop-after 1 -- "$build/korvalinx" --frame-log "start-$k.log"
+        awk -v exec_s="$(figure "version-$k.txt" wall_s)" -v first="$(figure "start-$k.txt" first_step_end_ms)" \
+            'BEGIN { if (exec_s != "" && first != "") printf "%.1f\n", exec_s * 1000 + first }' >>startup.ms
+    done
+    startup_median=$(sort -n startup.ms | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
+    startup_worst=$(sort -n startup.ms | tail -n 1)
+    echo "== start-up, ms (five runs): $(tr '\n' ' ' <startup.ms)"
+
+    run menu-window "$runner" --frame-log menu.log --skip-us 1000000 --stop-after 10 -- \
+        "$build/korvalinx" --frame-log menu.log
+    # Play starts after the run's one-second set-up; the figures count from 2 s.
+    run play-window "$runner" --frame-log play.log --skip-us 2000000 --stop-after 12 -- \
+        "$build/bench/bench_play" --window --frame-log play.log --frames 100000000
+    run classic-window "$runner" --frame-log classic.log --skip-us 2000000 --stop-after 12 -- \
+        "$build/bench/bench_classic" --window --frame-log classic.log --passes 100000000
+
+    if command -v xdotool >/dev/null 2>&1; then
+        # The game itself, as played: Enter on the menu starts a run, which
+        # the resting ball loses in a few seconds; its end effect (and name
+        # entry, which the next Enter answers) leads back to the menu. The
+        # frame log then holds waits besides steps, so only the CPU share
+        # counts here.
+        (
+            sleep 2
+            for _ in 1 2 3; do
+                xdotool search --sync --name "^Korva Linx\$" windowfocus --sync key Return >/dev/null 2>&1 || true
+                sleep 6
+            done
+        ) &
+        driver=$!
+        run game-window "$runner" --frame-log game.log --stop-after 20 -- "$build/korvalinx" --frame-log game.log
+        wait "$driver" 2>/dev/null || true
+    fi
+
+    row "korvalinx start to first presented frame (median of 5; worst $startup_worst ms)" "≤ 250 ms" \
+        "$startup_median" " ms" le 250
+    m=menu-window.txt
+    row "korvalinx menu, window, 10 s: step period median" "10.0–10.5 ms" "$(figure $m period_median_ms)" " ms" \
+        within 10.0 10.5
+    row "korvalinx menu, window: step period 99th percentile" "≤ 11.5 ms" "$(figure $m period_p99_ms)" " ms" le 11.5
+    row "korvalinx menu, window: longest step after the first second" "≤ 20 ms" "$(figure $m period_max_ms)" " ms" \
+        le 20
+    row "korvalinx menu, window: CPU share of the whole run (start-up included)" "≤ 10 % of a core" \
+        "$(figure $m cpu_share_pct)" " %" le 10
+    row "korvalinx peak memory, window" "—" "$(figure $m peak_rss_kb)" " KiB" none
+    p=play-window.txt
+    row "korvalinx play, window, 10 s of a run: frame period median" "10.0–10.5 ms" \
+        "$(figure $p period_median_ms)" " ms" within 10.0 10.5
+    row "korvalinx play, window: frame period 99th percentile" "≤ 11.5 ms" "$(figure $p period_p99_ms)" " ms" \
+        le 11.5
+    row "korvalinx play, window: longest frame" "≤ 20 ms" "$(figure $p period_max_ms)" " ms" le 20
+    row "korvalinx play, window: CPU share during the run" "≤ 10 % of a core" \
+        "$(figure $p settled_cpu_share_pct)" " %" le 10
+    if [ -f game-window.txt ]; then
+        row "korvalinx itself, window, 20 s with three runs begun by Enter: CPU share" "≤ 10 % of a core" \
+            "$(figure game-window.txt cpu_share_pct)" " %" le 10
+    fi
+    c=classic-window.txt
+    row "korvalinx-classic play, window, 10 s of a run: pass period median" "20 ms (20.0–20.5)" \
+        "$(figure $c period_median_ms)" " ms" within 20.0 20.5
+    row "korvalinx-classic play, window: pass period 99th percentile" "≤ 21.5 ms" \
+        "$(figure $c period_p99_ms)" " ms" le 21.5
+    row "korvalinx-classic play, window: longest pass" "≤ 40 ms" "$(figure $c period_max_ms)" " ms" le 40
+    row "korvalinx-classic play, window: CPU share during the run" "—" \
+        "$(figure $c settled_cpu_share_pct)" " %" none
+    row "korvalinx-classic peak memory, window" "—" "$(figure $c peak_rss_kb)" " KiB" none
+else
+    echo "== window: skipped (needs Xvfb)"
+fi
+
+load_at_end=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
+echo
+cat "$table"
+echo
+echo "$(nproc 2>/dev/null || echo '?') CPUs online; load average $load_at_start at the start, $load_at_end at the end."

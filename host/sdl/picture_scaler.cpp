@@ -70,58 +70,133 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
     return redBlue | green;
 }
 
+// Keeps the source rows a region reads, each scaled across once: an output
+// row is a copy of one of them or a blend of two neighbours, and rows are
+// read top to bottom, so two are enough.
+class RowsAcross {
+public:
+    RowsAcross(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, int x0, int x1)
+        : source_(source), sourceWidth_(sourceWidth), xAxis_(xAxis), x0_(x0), width_(x1 - x0) {
+        thread_local std::vector<uint32_t> storage;
+        storage.resize(2 * static_cast<size_t>(width_));
+        slots_[0] = storage.data();
+        slots_[1] = storage.data() + width_;
+    }
+
+    // Source row s scaled across; the row kept besides it is keep.
+    const uint32_t* row(int s, int keep) {
+        for (int k = 0; k < 2; ++k)
+            if (rows_[k] == s) return slots_[k];
+        const int k = rows_[0] == keep ? 1 : rows_[1] == keep ? 0 : rows_[0] < rows_[1] ? 0 : 1;
+        rows_[k] = s;
+        const uint32_t* in = source_ + static_cast<size_t>(s) * sourceWidth_;
+        uint32_t* out = slots_[k];
+        const int* first = xAxis_.first.data() + x0_;
+        const int* second = xAxis_.second.data() + x0_;
+        const uint16_t* weight = xAxis_.weight.data() + x0_;
+        for (int x = 0; x < width_; ++x) out[x] = blend(in[first[x]], in[second[x]], weight[x]) & 0xFFFFFF;
+        return out;
+    }
+
+private:
+    const uint32_t* source_;
+    int sourceWidth_;
+    const ScaleAxis& xAxis_;
+    int x0_;
+    int width_;
+    uint32_t* slots_[2] = {};
+    int rows_[2] = {-1, -1};
+};
+
 }  // namespace
 
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch) {
+    const int width = region.x1 - region.x0;
+    if (width <= 0) return;
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    RowsAcross across(source, sourceWidth, xAxis, region.x0, region.x1);
     for (int y = region.y0; y < region.y1; ++y) {
-        uint32_t* line = out + static_cast<size_t>(y) * outPitch;
-        if (y > region.y0 && yAxis.first[y] == yAxis.first[y - 1] && yAxis.second[y] == yAxis.second[y - 1] &&
-            yAxis.weight[y] == yAxis.weight[y - 1]) {
+        uint32_t* line = out + static_cast<size_t>(y) * outPitch + region.x0;
+        const int a = yAxis.first[y];
+        const int b = yAxis.second[y];
+        const uint32_t shareY = yAxis.weight[y];
+        if (y > region.y0 && a == yAxis.first[y - 1] && b == yAxis.second[y - 1] && shareY == yAxis.weight[y - 1]) {
             // Most output rows repeat the one above.
-            std::memcpy(line + region.x0, line - outPitch + region.x0, (region.x1 - region.x0) * sizeof(uint32_t));
+            std::memcpy(line, line - outPitch, rowBytes);
             continue;
         }
-        const uint32_t* rowA = source + static_cast<size_t>(yAxis.first[y]) * sourceWidth;
-        const uint32_t* rowB = source + static_cast<size_t>(yAxis.second[y]) * sourceWidth;
-        const uint32_t shareY = yAxis.weight[y];
-        for (int x = region.x0; x < region.x1; ++x) {
-            const int a = xAxis.first[x];
-            const int b = xAxis.second[x];
-            const uint32_t shareX = xAxis.weight[x];
-            uint32_t top = blend(rowA[a], rowA[b], shareX);
-            uint32_t bottom = shareY == 0 ? top : blend(rowB[a], rowB[b], shareX);
-            line[x] = blend(top, bottom, shareY) & 0xFFFFFF;
+        const uint32_t* top = across.row(a, b);
+        if (shareY == 0) {
+            std::memcpy(line, top, rowBytes);
+            continue;
         }
+        const uint32_t* bottom = across.row(b, a);
+        for (int x = 0; x < width; ++x) line[x] = blend(top[x], bottom[x], shareY);
     }
 }
 
-std::vector<ScaleRegion> changedRegions(const uint32_t* previous, const uint32_t* current, int sourceWidth,
+namespace {
+
+// The changed pixels of one tile of a band: columns and rows, inclusive;
+// none while lastColumn < firstColumn.
+struct TileChange {
+    int firstColumn, lastColumn, firstRow, lastRow;
+};
+
+}  // namespace
+
+std::vector<ScaleRegion> changedRegions(uint32_t* shown, const uint32_t* current, int sourceWidth,
                                         int sourceHeight, const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
     std::vector<ScaleRegion> regions;
+    const int tilesAcross = (sourceWidth + kTile - 1) / kTile;
+    std::vector<TileChange> tiles(static_cast<size_t>(tilesAcross));
+    const size_t rowBytes = static_cast<size_t>(sourceWidth) * sizeof(uint32_t);
     for (int ty = 0; ty < sourceHeight; ty += kTile) {
         const int rows = std::min(kTile, sourceHeight - ty);
-        int y0 = 0, y1 = 0;
-        reachOf(yAxis, ty, ty + rows, y0, y1);
-        int runStart = -1;
-        auto closeRun = [&](int endX) {
-            if (runStart < 0) return;
-            ScaleRegion r{0, y0, 0, y1};
-            reachOf(xAxis, runStart, endX, r.x0, r.x1);
-            if (r.x0 < r.x1 && r.y0 < r.y1) regions.push_back(r);
-            runStart = -1;
-        };
-        for (int tx = 0; tx < sourceWidth; tx += kTile) {
-            const int columns = std::min(kTile, sourceWidth - tx);
-            bool changed = false;
-            for (int y = ty; y < ty + rows && !changed; ++y) {
-                size_t at = static_cast<size_t>(y) * sourceWidth + tx;
-                changed = std::memcmp(previous + at, current + at, columns * sizeof(uint32_t)) != 0;
+        bool anyChanged = false;
+        for (TileChange& tile : tiles) tile = {sourceWidth, -1, sourceHeight, -1};
+        for (int y = ty; y < ty + rows; ++y) {
+            const size_t at = static_cast<size_t>(y) * sourceWidth;
+            uint32_t* before = shown + at;
+            const uint32_t* after = current + at;
+            if (std::memcmp(before, after, rowBytes) == 0) continue;
+            anyChanged = true;
+            for (int tx = 0; tx < sourceWidth; tx += kTile) {
+                const int columns = std::min(kTile, sourceWidth - tx);
+                const size_t tileBytes = static_cast<size_t>(columns) * sizeof(uint32_t);
+                if (std::memcmp(before + tx, after + tx, tileBytes) == 0) continue;
+                TileChange& tile = tiles[static_cast<size_t>(tx / kTile)];
+                for (int x = tx; x < tx + columns; ++x) {
+                    if (before[x] == after[x]) continue;
+                    tile.firstColumn = std::min(tile.firstColumn, x);
+                    tile.lastColumn = std::max(tile.lastColumn, x);
+                }
+                tile.firstRow = std::min(tile.firstRow, y);
+                tile.lastRow = y;
+                std::memcpy(before + tx, after + tx, tileBytes);
             }
-            if (changed && runStart < 0) runStart = tx;
-            if (!changed) closeRun(tx);
         }
-        closeRun(sourceWidth);
+        if (!anyChanged) continue;
+        // Neighbouring changed tiles make one region: the bounds of their
+        // changed pixels, as far as those reach in the output.
+        for (int t = 0; t < tilesAcross;) {
+            if (tiles[static_cast<size_t>(t)].lastColumn < 0) {
+                ++t;
+                continue;
+            }
+            TileChange run = tiles[static_cast<size_t>(t)];
+            for (++t; t < tilesAcross && tiles[static_cast<size_t>(t)].lastColumn >= 0; ++t) {
+                const TileChange& tile = tiles[static_cast<size_t>(t)];
+                run.lastColumn = tile.lastColumn;
+                run.firstRow = std::min(run.firstRow, tile.firstRow);
+                run.lastRow = std::max(run.lastRow, tile.lastRow);
+            }
+            ScaleRegion r{};
+            reachOf(xAxis, run.firstColumn, run.lastColumn + 1, r.x0, r.x1);
+            reachOf(yAxis, run.firstRow, run.lastRow + 1, r.y0, r.y1);
+            if (r.x0 < r.x1 && r.y0 < r.y1) regions.push_back(r);
+        }
     }
     return regions;
 }

@@ -32,10 +32,12 @@ struct ScaleRegion {
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch);
 
-// The output regions to redraw after the source changed from previous to
-// current (both sourceWidth x sourceHeight), tile by tile; neighbouring
-// changed tiles in a row of tiles make one region.
-std::vector<ScaleRegion> changedRegions(const uint32_t* previous, const uint32_t* current, int sourceWidth,
-                                        int sourceHeight, const ScaleAxis& xAxis, const ScaleAxis& yAxis);
+// The output regions to redraw after the source changed from shown to
+// current (both sourceWidth x sourceHeight), tile by tile: neighbouring
+// changed tiles in a row of tiles make one region, which covers what the
+// changed pixels among them reach in the output and no more. Brings shown up
+// to date with current (copying only what changed).
+std::vector<ScaleRegion> changedRegions(uint32_t* shown, const uint32_t* current, int sourceWidth, int sourceHeight,
+                                        const ScaleAxis& xAxis, const ScaleAxis& yAxis);
 
 }  // namespace host

@@ -20,6 +20,19 @@ uint32_t rgbFrom6Bit(const uint8_t* rgb) {
     return widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
 }
 
+// Converts the pixels of a 320x200 screen through colours; with previous
+// (the screen as converted last, through the same colours) only the runs of
+// eight that differ from it.
+void convertScreen(const std::array<uint8_t, kScreenBytes>& pixels, const std::array<uint8_t, kScreenBytes>* previous,
+                   const uint32_t* colours, uint8_t mask, uint32_t* out) {
+    constexpr int kRun = 8;
+    static_assert(kScreenBytes % kRun == 0);
+    for (int i = 0; i < kScreenBytes; i += kRun) {
+        if (previous != nullptr && std::memcmp(pixels.data() + i, previous->data() + i, kRun) == 0) continue;
+        for (int k = i; k < i + kRun; ++k) out[k] = colours[pixels[k] & mask];
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, std::string& error) {
@@ -159,18 +172,22 @@ bool SdlVideo::convertPicture() {
     const Machine& m = machine();
     uint32_t colours[256];
     switch (m.mode) {
-    case VideoMode::Vga256:
+    case VideoMode::Vga256: {
         for (int i = 0; i < 256; ++i) colours[i] = rgbFrom6Bit(m.dac.data() + i * 3);
-        for (int i = 0; i < kScreenBytes; ++i) current_[i] = colours[m.vga[i]];
+        const bool samePalette = haveSnapshot_ && shownMode_ == m.mode && shownDac_ == m.dac;
+        convertScreen(m.vga, samePalette ? &shownPixels_ : nullptr, colours, 0xFF, current_.data());
         sourceWidth_ = kScreenWidth;
         sourceHeight_ = kScreenHeight;
         break;
-    case VideoMode::Ega16:
+    }
+    case VideoMode::Ega16: {
         for (int i = 0; i < 16; ++i) colours[i] = rgbFrom6Bit(egaPalette() + i * 3);
-        for (int i = 0; i < kScreenBytes; ++i) current_[i] = colours[m.ega[i] & 0x0F];
+        const bool sameMode = haveSnapshot_ && shownMode_ == m.mode;
+        convertScreen(m.ega, sameMode ? &shownPixels_ : nullptr, colours, 0x0F, current_.data());
         sourceWidth_ = kScreenWidth;
         sourceHeight_ = kScreenHeight;
         break;
+    }
     case VideoMode::Text80x25:
         for (int i = 0; i < 16; ++i) colours[i] = rgbFrom6Bit(egaPalette() + i * 3);
         renderTextScreen(m.text.data(), textPixels_.data());
@@ -240,7 +257,9 @@ void SdlVideo::presentOnSurface(bool changed) {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window_);
         surfaceFull_ = false;
+        std::copy(current_.begin(), current_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
     } else {
+        // Also brings shown_ up to date.
         std::vector<ScaleRegion> regions =
             changedRegions(shown_.data(), current_.data(), sourceWidth_, sourceHeight_, xAxis_, yAxis_);
         updateRects_.clear();
@@ -253,7 +272,6 @@ void SdlVideo::presentOnSurface(bool changed) {
         if (!updateRects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
     }
-    std::copy(current_.begin(), current_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
 }
 
 void SdlVideo::prepareScaledTexture(const PictureRect& rect) {

@@ -96,7 +96,7 @@ TEST(SdlPictureScaler, ScaledPixelsAreSourceColoursOrBlendsOfNeighbours) {
     EXPECT_EQ(out[0], 0x000000u);
 }
 
-TEST(SdlPictureScaler, OnlyChangedTilesAreRedrawn) {
+TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     const int w = 320, h = 200;
     std::vector<uint32_t> before(w * h, 0), after(w * h, 0);
     host::ScaleAxis xAxis = host::makeScaleAxis(w, 960, 1 << 15);
@@ -109,15 +109,55 @@ TEST(SdlPictureScaler, OnlyChangedTilesAreRedrawn) {
     after[5 * w + 300] = 0x00FF00;
     auto regions = host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis);
     ASSERT_EQ(regions.size(), 2u);
-    EXPECT_EQ(regions[0].x0, 888);  // the tile of columns 296..303
-    EXPECT_EQ(regions[0].x1, 912);
-    EXPECT_LE(regions[0].y0, yAxis.reachBegin[0]);
-    EXPECT_GE(regions[0].y1, yAxis.reachEnd[7]);
-    EXPECT_EQ(regions[1].x0, 144);
-    EXPECT_EQ(regions[1].x1, 192);
-    // The region covers every output pixel the changed pixel reaches.
-    EXPECT_LE(regions[1].y0, yAxis.reachBegin[100]);
-    EXPECT_GE(regions[1].y1, yAxis.reachEnd[100]);
+    // Exactly the output pixels the changed pixels reach: column 300 is
+    // output columns 900..902, columns 50..58 are 150..176.
+    EXPECT_EQ(regions[0].x0, 900);
+    EXPECT_EQ(regions[0].x1, 903);
+    EXPECT_EQ(regions[0].y0, yAxis.reachBegin[5]);
+    EXPECT_EQ(regions[0].y1, yAxis.reachEnd[5]);
+    EXPECT_EQ(regions[1].x0, 150);
+    EXPECT_EQ(regions[1].x1, 177);
+    EXPECT_EQ(regions[1].y0, yAxis.reachBegin[100]);
+    EXPECT_EQ(regions[1].y1, yAxis.reachEnd[100]);
+
+    // The picture shown is now the changed one: the same again changes nothing.
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis).empty());
+
+    // Changes in the same tile at different rows, the lower one further
+    // left: one region over both.
+    after[16 * w + 22] = 0x0000FF;
+    after[20 * w + 17] = 0x0000FF;
+    regions = host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].x0, 51);
+    EXPECT_EQ(regions[0].x1, 69);
+    EXPECT_EQ(regions[0].y0, yAxis.reachBegin[16]);
+    EXPECT_EQ(regions[0].y1, yAxis.reachEnd[20]);
+}
+
+// Scaling a region gives the same pixels as scaling the whole picture, at
+// window sizes with whole and uneven factors and regions at any offset.
+TEST(SdlPictureScaler, RegionsMatchTheWholePicture) {
+    const int w = 40, h = 25;
+    std::vector<uint32_t> source(w * h);
+    uint32_t seed = 12345;
+    for (uint32_t& p : source) {
+        seed = seed * 1103515245 + 12345;
+        p = (seed >> 8) & 0xFFFFFF;
+    }
+    for (auto [outW, outH] : {std::pair{120, 90}, {97, 73}, {333, 250}}) {
+        SCOPED_TRACE(testing::Message() << outW << "x" << outH);
+        host::ScaleAxis xAxis = host::makeScaleAxis(w, outW, 1 << 15);
+        host::ScaleAxis yAxis = host::makeScaleAxis(h, outH, 1 << 15);
+        std::vector<uint32_t> whole(outW * outH, 0), parts(outW * outH, 0);
+        host::scaleRegion(source.data(), w, xAxis, yAxis, {0, 0, outW, outH}, whole.data(), outW);
+        for (int y0 = 0; y0 < outH; y0 += 7)
+            for (int x0 = 0; x0 < outW; x0 += 11)
+                host::scaleRegion(source.data(), w, xAxis, yAxis,
+                                  {x0, y0, std::min(x0 + 11, outW), std::min(y0 + 7, outH)}, parts.data(), outW);
+        ASSERT_EQ(whole, parts);
+    }
 }
 
 }  // namespace
