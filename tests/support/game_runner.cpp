@@ -41,9 +41,10 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, error);
 }
 
-RunResult runProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments) {
+StartedProgram startProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments) {
     std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
-    fs::path errorFile = dir / ".stderr.txt";
+    StartedProgram started;
+    started.errorFile = dir / ".stderr.txt";
     std::vector<std::string> words{exe};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -55,21 +56,32 @@ RunResult runProgram(Game game, const fs::path& dir, const std::vector<std::stri
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, started.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    RunResult result;
     int spawnError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {
         ADD_FAILURE() << "cannot start " << exe;
-        return result;
+        return started;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.errorOutput = readFile(errorFile);
-    fs::remove(errorFile);
+    started.pid = pid;
+    return started;
+}
+
+RunResult programResult(const StartedProgram& started, int waitStatus) {
+    RunResult result;
+    result.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    result.errorOutput = readFile(started.errorFile);
+    fs::remove(started.errorFile);
     return result;
+}
+
+RunResult runProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments) {
+    const StartedProgram started = startProgram(game, dir, arguments);
+    if (started.pid < 0) return RunResult{};
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    return programResult(started, status);
 }
 
 RunResult runHeadless(Game game, const fs::path& dir, const std::string& script,

@@ -38,6 +38,17 @@ RunResult runHeadless(Game game, const std::filesystem::path& dir, const std::st
 // Runs the executable with the given arguments in dir.
 RunResult runProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments);
 
+// The two halves of runProgram, for callers that watch the program while it
+// runs: the game started in dir with standard error going to a file there
+// (pid -1, and the test failed, when it cannot start), and the result read
+// once the program's wait status is known.
+struct StartedProgram {
+    int pid = -1;
+    std::filesystem::path errorFile;
+};
+StartedProgram startProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments);
+RunResult programResult(const StartedProgram& started, int waitStatus);
+
 // A PNG screenshot: palette indices and the palette as 8-bit RGB.
 struct Shot {
     int width = 0;

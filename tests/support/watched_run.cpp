@@ -1,8 +1,6 @@
 #include "support/watched_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +9,6 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
-
-extern char** environ;
 
 namespace test {
 
@@ -33,36 +29,18 @@ long residentKib(pid_t pid) {
 RunResult runHeadlessWatched(Game game, const fs::path& dir, const std::string& script, MemoryTrace& trace) {
     trace = MemoryTrace{};
     writeFile(dir / "script.txt", script);
-    std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
-    fs::path errorFile = dir / ".stderr.txt";
-    std::vector<std::string> words{exe, "--headless", "script.txt"};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    RunResult result;
     const auto started = std::chrono::steady_clock::now();
-    int spawnError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) {
-        ADD_FAILURE() << "cannot start " << exe;
-        return result;
-    }
+    const StartedProgram program = startProgram(game, dir, {"--headless", "script.txt"});
+    if (program.pid < 0) return RunResult{};
+    const pid_t pid = program.pid;
     int status = 0;
     struct rusage usage {};
     for (;;) {
         pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         if (done < 0) {
-            ADD_FAILURE() << "lost the program " << exe;
-            return result;
+            ADD_FAILURE() << "lost the program";
+            return RunResult{};
         }
         long kib = residentKib(pid);
         auto wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -70,9 +48,7 @@ RunResult runHeadlessWatched(Game game, const fs::path& dir, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     trace.peakResidentKib = usage.ru_maxrss;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.errorOutput = readFile(errorFile);
-    fs::remove(errorFile);
+    RunResult result = programResult(program, status);
     fs::remove(dir / "script.txt");
     return result;
 }
