@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
-TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps imagemagick \
+TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps \
                   clang libclang-rt-dev
 
 .PHONY: play play-classic build test bench deps deps-test deps-bench clean
@@ -24,15 +24,16 @@ play: deps build
 play-classic: GAME = korvalinx-classic
 play-classic: play
 
+# Playing needs neither GoogleTest nor the tests.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKL_FUZZ=ON -DKL_TESTS=OFF
@@ -54,4 +55,4 @@ deps-bench:
 	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
