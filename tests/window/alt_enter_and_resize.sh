@@ -62,6 +62,5 @@ done
 
 kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended"
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+expect_clean_end "Esc"
 echo "PASS"

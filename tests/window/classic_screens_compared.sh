@@ -87,6 +87,5 @@ cmp "$list_file" "$WORK/expected.bst" >&2 || fail "korva.bst is not the list wit
 echo "korva.bst: place 6 \"Bär Jan\" with $seconds seconds, byte 132 for ä"
 
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+expect_clean_end "Esc"
 echo "PASS"

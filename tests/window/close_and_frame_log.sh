@@ -10,9 +10,7 @@ sleep 1
 
 # SDL turns SIGTERM into the same quit event that closing the window gives.
 kill -TERM "$GAME_PID"
-wait_game_end 5
-[ -n "$GAME_STATUS" ] || fail "the program did not end on a quit request"
-[ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after a quit request"
+expect_clean_end "a quit request"
 
 log="$WORK/run/frames.log"
 [ -f "$log" ] || fail "no frame log"

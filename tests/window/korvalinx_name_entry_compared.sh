@@ -66,6 +66,5 @@ cmp "$bst" "$WORK/expected.bst" >&2 || fail "korvalin.bst is not the table with 
 echo "korvalin.bst: place 7 \"Bär Jan\" with $seconds seconds, byte 132 for ä"
 
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+expect_clean_end "Esc"
 echo "PASS"

@@ -108,6 +108,5 @@ others=$(cd "$WORK/run" && ls | grep -v '^korvalin\.bst$' || true)
 [ -z "$others" ] || fail "files written: $others"
 
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+expect_clean_end "Esc"
 echo "PASS"

@@ -14,7 +14,5 @@ kill -0 "$GAME_PID" 2>/dev/null || fail "x, q, ä or ö ended the program"
 capture "$WORK/shot.xwd"
 [ "$(highlighted_entry "$WORK/shot.xwd")" = 0 ] || fail "x, q, ä or ö moved the highlight"
 press shift+q
-wait_game_end 5
-[ -n "$GAME_STATUS" ] || fail "upper-case Q did not end the program"
-[ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Q"
+expect_clean_end "Q"
 echo "PASS"

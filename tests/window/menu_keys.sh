@@ -45,7 +45,5 @@ kill -0 "$GAME_PID" 2>/dev/null || fail "lower-case q ended the program"
 expect_entry 2 "q"
 
 press Escape
-wait_game_end 5
-[ -n "$GAME_STATUS" ] || fail "Esc did not end the program"
-[ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after Esc"
+expect_clean_end "Esc"
 echo "PASS"

@@ -11,8 +11,7 @@ start_game "$1"
 wait_window "Korva Linx"
 sleep 1
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc"
+expect_clean_end "Esc"
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound was played to the device"
 loud=$(od -An -v -tu1 -w1 "$SDL_DISKAUDIOFILE" | awk '$1 != 0 { n++ } END { print n + 0 }')
 [ "$loud" = 0 ] || fail "the menu, which queues no tone, made $loud non-zero sound bytes"
@@ -22,7 +21,6 @@ start_game "$1" --no-sound
 wait_window "Korva Linx"
 sleep 0.5
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after Esc with --no-sound"
+expect_clean_end "Esc with --no-sound"
 [ ! -e "$SDL_DISKAUDIOFILE" ] || fail "--no-sound opened the sound device"
 echo "PASS"

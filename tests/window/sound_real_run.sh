@@ -37,8 +37,7 @@ sleep 8
 press Escape
 sleep 1
 press Escape
-wait_game_end 5
-[ "${GAME_STATUS:-}" = 0 ] || fail "exit status '${GAME_STATUS:-still running}' after the run"
+expect_clean_end "the run"
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound was played to the device"
 "$ANALYSE" "$SDL_DISKAUDIOFILE" "$WORK/expected.txt" --open-end || fail "the sound does not match the tones"
 echo "PASS"

@@ -94,6 +94,14 @@ wait_game_end() {
     done
 }
 
+# expect_clean_end WHAT: WHAT (the key or request just sent) must end the
+# game within 5 seconds with status 0.
+expect_clean_end() {
+    wait_game_end 5
+    [ -n "$GAME_STATUS" ] || fail "the program did not end after $1"
+    [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after $1"
+}
+
 # press KEY...: key presses sent to the window. A key that ends the program
 # may take the window away before its release is sent; that error is no
 # failure (the tests look at the effect of every key).
