@@ -35,19 +35,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a display number it picks itself (safe when tests run in parallel).
+# Starts Xvfb on a display number it picks itself, and returns once the
+# display answers. Servers of tests run in parallel start one at a time: two
+# that start at the same moment can disturb each other's display, so that a
+# client finds none.
 start_x() {
-    local fifo="$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+    local fifo="$WORK/display" i
+    exec 4>"${TMPDIR:-/tmp}/korvalinx-window-tests.lock"
+    flock 4
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
-    local i
+    # The number is whole once its line ends.
     for i in $(seq 1 100); do
-        if [ -s "$fifo" ]; then break; fi
+        if [ -s "$fifo" ] && [ -z "$(tail -c 1 "$fifo")" ]; then break; fi
         kill -0 "$XVFB_PID" 2>/dev/null || { echo "SKIP: Xvfb does not start"; cat "$WORK/xvfb.log"; exit 77; }
         sleep 0.1
     done
-    [ -s "$fifo" ] || fail "Xvfb gave no display number"
+    [ -s "$fifo" ] && [ -z "$(tail -c 1 "$fifo")" ] || fail "Xvfb gave no display number"
     export DISPLAY=":$(tr -d '\n' <"$fifo")"
+    for i in $(seq 1 100); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+    exec 4>&-
 }
 
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
