@@ -25,6 +25,14 @@ namespace {
 constexpr int64_t kLivelinessUs = 10000;
 constexpr int kKeyWaitSliceMs = 10;
 
+// SDL's drivers that show nothing. Where no display answers, SDL falls back
+// to one of them by itself, and the game would go on with no window at all.
+bool showsNothing(const char* videoDriver) {
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (videoDriver != nullptr && std::strcmp(videoDriver, name) == 0) return true;
+    return false;
+}
+
 int64_t monotonicUs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -105,6 +113,9 @@ bool SdlBackend::open(std::string& error) {
     // program in order.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return noWindow(SDL_GetError());
     sdlStarted_ = true;
+    // Unless one of them was asked for by name.
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && showsNothing(SDL_GetCurrentVideoDriver()))
+        return noWindow("no display answers");
     std::string why;
     video_ = SdlVideo::open(settings_.windowTitle, settings_.fullscreen, why);
     if (!video_) return noWindow(why);

@@ -1,13 +1,19 @@
 # Without a display both programs end at once with status 1 and one message
-# that points to --headless.
+# that points to --headless: whether SDL picks its video driver itself (it
+# would fall back to one that shows nothing) or X11 is asked for by name.
 source "$(dirname "$0")/window_lib.bash"
-for exe in "$1" "$2"; do
-    status=0
-    (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$exe") \
-        >"$WORK/out" 2>"$WORK/err" || status=$?
-    [ "$status" = 1 ] || fail "$exe: exit status $status without a display"
-    grep -q -- "--headless" "$WORK/err" || fail "$exe: message does not name --headless: $(cat "$WORK/err")"
-    [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$exe: more than one line of message: $(cat "$WORK/err")"
-    [ ! -s "$WORK/out" ] || fail "$exe: wrote to standard output"
+mkdir -m 700 "$WORK/xdg"
+for driver in "" x11; do
+    for exe in "$1" "$2"; do
+        case_name="$exe with SDL_VIDEODRIVER='$driver'"
+        status=0
+        (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY ${driver:+SDL_VIDEODRIVER=$driver} \
+            XDG_RUNTIME_DIR="$WORK/xdg" SDL_AUDIODRIVER=dummy timeout 10 "$exe") \
+            >"$WORK/out" 2>"$WORK/err" || status=$?
+        [ "$status" = 1 ] || fail "$case_name: exit status $status without a display"
+        grep -q -- "--headless" "$WORK/err" || fail "$case_name: message does not name --headless: $(cat "$WORK/err")"
+        [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$case_name: more than one line of message: $(cat "$WORK/err")"
+        [ ! -s "$WORK/out" ] || fail "$case_name: wrote to standard output"
+    done
 done
 echo "PASS"
