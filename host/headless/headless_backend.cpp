@@ -1,5 +1,6 @@
 #include "host/headless/headless_backend.h"
 
+#include "host/bios_clock.h"
 #include "host/headless/screen_dump.h"
 #include "host/machine.h"
 
@@ -8,10 +9,6 @@
 #include <cstring>
 
 namespace host {
-
-namespace {
-constexpr int64_t kMicrosPerBiosTickTimesPit = kPitTicksPerBiosTick * 1000000;
-}
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const std::string& frameLogPath,
                                                          std::string& error) {
@@ -43,17 +40,6 @@ HeadlessBackend::HeadlessBackend(Script script) : script_(std::move(script)) {
 HeadlessBackend::~HeadlessBackend() {
     if (toneLog_ != nullptr) std::fclose(toneLog_);
     if (frameLog_ != nullptr) std::fclose(frameLog_);
-}
-
-uint32_t HeadlessBackend::tickAt(int64_t timeUs) const {
-    return static_cast<uint32_t>((script_.startOfDayUs + timeUs) * kPitClockHz / kMicrosPerBiosTickTimesPit);
-}
-
-int64_t HeadlessBackend::nextTickChangeAfter(int64_t timeUs) const {
-    // The first microsecond at which the count is one higher than at timeUs.
-    int64_t nextTick = static_cast<int64_t>(tickAt(timeUs)) + 1;
-    int64_t sinceMidnightUs = (nextTick * kMicrosPerBiosTickTimesPit + kPitClockHz - 1) / kPitClockHz;
-    return sinceMidnightUs - script_.startOfDayUs;
 }
 
 void HeadlessBackend::apply(const ScriptEvent& event) {
@@ -117,12 +103,12 @@ void HeadlessBackend::waitForKey() {
     }
 }
 
-uint32_t HeadlessBackend::tickCount() { return tickAt(nowUs_); }
+uint32_t HeadlessBackend::tickCount() { return biosTickAt(script_.startOfDayUs + nowUs_); }
 
 void HeadlessBackend::waitTickChanges(uint32_t count) {
-    int64_t targetUs = nowUs_;
-    for (uint32_t i = 0; i < count; ++i) targetUs = nextTickChangeAfter(targetUs);
-    advanceTo(targetUs);
+    int64_t targetOfDayUs = script_.startOfDayUs + nowUs_;
+    for (uint32_t i = 0; i < count; ++i) targetOfDayUs = nextTickChangeAfter(targetOfDayUs);
+    advanceTo(targetOfDayUs - script_.startOfDayUs);
 }
 
 void HeadlessBackend::pacedStep(uint32_t periodUs) {

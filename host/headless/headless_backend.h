@@ -30,8 +30,6 @@ public:
 
 private:
     explicit HeadlessBackend(Script script);
-    uint32_t tickAt(int64_t timeUs) const;
-    int64_t nextTickChangeAfter(int64_t timeUs) const;
     // Applies every event due by limitUs, in script order.
     void applyEventsUntil(int64_t limitUs);
     void apply(const ScriptEvent& event);

@@ -1,18 +1,9 @@
-// The clock rules of a real-time run: BIOS ticks from the time of day, and
-// the schedule of paced steps.
+// The schedule of paced steps in a real-time run.
 #pragma once
 
 #include <cstdint>
 
 namespace host {
-
-// The BIOS tick count at a time given in microseconds since midnight of the
-// start day (past midnight it goes on counting).
-uint32_t biosTickAt(int64_t sinceMidnightUs);
-
-// The first microsecond after sinceMidnightUs at which the tick count has
-// changed.
-int64_t nextTickChangeAfter(int64_t sinceMidnightUs);
 
 struct PacedStepPlan {
     int64_t waitUntilUs;  // sleep until then (not at all when it has passed)

@@ -2,6 +2,7 @@
 // audio on a monotonic clock.
 #include "host/sdl/sdl_backend.h"
 
+#include "host/bios_clock.h"
 #include "host/machine.h"
 #include "host/sdl/input_map.h"
 #include "host/sdl/pacing.h"

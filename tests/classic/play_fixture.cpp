@@ -1,6 +1,7 @@
 #include "play_fixture.h"
 
 #include "classic/ega_screen.h"
+#include "host/bios_clock.h"
 #include "host/host.h"
 #include "host/program.h"
 
@@ -33,10 +34,6 @@ void cycleMain() {
 }
 
 constexpr int64_t kNoonUs = 12 * 3600 * int64_t{1000000};
-
-int64_t tickAt(int64_t virtualUs) {
-    return (kNoonUs + virtualUs) * host::kPitClockHz / (host::kPitTicksPerBiosTick * 1000000);
-}
 
 }  // namespace
 
@@ -72,14 +69,9 @@ CycleResult runCycle(classic::ClassicScreen first, const fs::path& dir, const st
 }
 
 int64_t tickChangeAfterUs(int64_t virtualUs, int count) {
-    // The first microsecond at which the count is one higher, as the headless clock counts.
-    constexpr int64_t kPitPerTickUs = host::kPitTicksPerBiosTick * 1000000;
-    int64_t t = virtualUs;
-    for (int i = 0; i < count; ++i) {
-        int64_t nextTick = tickAt(t) + 1;
-        t = (nextTick * kPitPerTickUs + host::kPitClockHz - 1) / host::kPitClockHz - kNoonUs;
-    }
-    return t;
+    int64_t ofDayUs = kNoonUs + virtualUs;
+    for (int i = 0; i < count; ++i) ofDayUs = host::nextTickChangeAfter(ofDayUs);
+    return ofDayUs - kNoonUs;
 }
 
 std::vector<test::ToneEntry> tonesAfterStart(const fs::path& toneLog) {

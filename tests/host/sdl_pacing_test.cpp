@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/bios_clock.h"
 #include "host/host.h"
 #include "host/sdl/pacing.h"
 

@@ -1,5 +1,8 @@
 #include "korvalinx/play_helpers.h"
 
+#include "host/bios_clock.h"
+#include "host/host.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +15,6 @@ namespace play {
 namespace {
 
 constexpr int64_t kStartOfDayUs = int64_t{12} * 3600 * 1000000;  // the scripts' default start
-constexpr int64_t kPitHz = 1193182;
-constexpr int64_t kPitPerTickUs = int64_t{65536} * 1000000;
 
 Timeline probeTimeline() {
     test::ScratchDir dir;
@@ -44,18 +45,14 @@ const Timeline& timeline() {
     return probed;
 }
 
-uint32_t tickAt(int64_t us) { return static_cast<uint32_t>((kStartOfDayUs + us) * kPitHz / kPitPerTickUs); }
+uint32_t tickAt(int64_t us) { return host::biosTickAt(kStartOfDayUs + us); }
 
-int32_t wholeSecondsAt(int64_t us) {
-    return static_cast<int32_t>(std::floor(tickAt(us) * 0.05492549321979919));
-}
+int32_t wholeSecondsAt(int64_t us) { return static_cast<int32_t>(std::floor(tickAt(us) * host::kSecondsPerTick)); }
 
 int64_t afterTickChanges(int64_t us, int changes) {
-    for (int i = 0; i < changes; ++i) {
-        const int64_t nextTick = int64_t{tickAt(us)} + 1;
-        us = (nextTick * kPitPerTickUs + kPitHz - 1) / kPitHz - kStartOfDayUs;
-    }
-    return us;
+    int64_t ofDayUs = kStartOfDayUs + us;
+    for (int i = 0; i < changes; ++i) ofDayUs = host::nextTickChangeAfter(ofDayUs);
+    return ofDayUs - kStartOfDayUs;
 }
 
 std::string at(int64_t us) {

@@ -1,0 +1,16 @@
+// The BIOS tick count as both back ends derive it from the time of day.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// The BIOS tick count at a time given in microseconds since midnight of the
+// start day (past midnight it goes on counting).
+uint32_t biosTickAt(int64_t sinceMidnightUs);
+
+// The first microsecond after sinceMidnightUs at which the tick count has
+// changed.
+int64_t nextTickChangeAfter(int64_t sinceMidnightUs);
+
+}  // namespace host
