@@ -41,11 +41,6 @@ constexpr IntroLine kIntroLines[] = {
     {17, 12, 8, "Enter dr\201cken, um anzufangen. Esc dr\201cken, um zu beenden."},
 };
 
-void discardWaitingKeys() {
-    while (!pollKeystroke().empty()) {
-    }
-}
-
 void buildIntroScreen() {
     setTextMode();
     setTextColour(7, 0);
@@ -55,7 +50,7 @@ void buildIntroScreen() {
         setTextColour(introLine.colour, 0);
         writeTextAt(introLine.row, introLine.column, introLine.text);
     }
-    discardWaitingKeys();
+    discardKeystrokes();
     glintColumn = kGlintFirstColumn;
 }
 

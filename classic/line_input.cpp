@@ -2,7 +2,6 @@
 
 #include "classic/ega_screen.h"
 #include "common/keystroke.h"
-#include "host/host.h"
 
 namespace classic {
 
@@ -25,17 +24,12 @@ void writeCell(int16_t row, int16_t column, size_t offset, uint8_t code) {
     if (cellRow <= kRows) writeGraphicsChar(cellRow, cellColumn, code);
 }
 
-Keystroke waitForKeystroke() {
-    host::waitForKey();
-    return pollKeystroke();
-}
-
 }  // namespace
 
 std::string readLineWithEcho(int16_t row, int16_t column, size_t maxLength) {
     std::string line;
     for (;;) {
-        Keystroke key = waitForKeystroke();
+        Keystroke key = waitKeystroke();
         if (key.isChar(keycode::kEnter)) break;
         if (key.isChar(keycode::kBackspace) || key.isExtended(scan::kLeft)) {
             if (!line.empty()) {

@@ -158,8 +158,7 @@ RunEnding playPass() {
     Keystroke key = pollKeystroke();
     if (isPauseKey(key)) {
         // Any key ends the pause and does nothing else, Esc included.
-        host::waitForKey();
-        pollKeystroke();
+        waitKeystroke();
     } else if (key.isChar(keycode::kEsc)) {
         return RunEnding::Esc;
     }

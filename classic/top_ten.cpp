@@ -5,7 +5,6 @@
 #include "classic/ega_screen.h"
 #include "classic/line_input.h"
 #include "common/keystroke.h"
-#include "host/host.h"
 
 namespace classic {
 
@@ -28,11 +27,6 @@ std::string enterName(int place) {
     frameNameField(place);
     setGraphicsCursor(placeRow(place), kNameColumn);
     return readLineWithEcho(placeRow(place), kNameColumn, kNameInputLength);
-}
-
-void discardWaitingKeys() {
-    while (!pollKeystroke().empty()) {
-    }
 }
 
 }  // namespace
@@ -73,9 +67,8 @@ ClassicScreen runTopTen() {
     }
     clearEgaScreen();
     showTopTen();
-    discardWaitingKeys();
-    host::waitForKey();
-    pollKeystroke();
+    discardKeystrokes();
+    waitKeystroke();
     return ClassicScreen::Intro;
 }
 

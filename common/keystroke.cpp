@@ -17,6 +17,20 @@ Keystroke pollKeystroke() {
     return key;
 }
 
+Keystroke waitKeystroke() {
+    Keystroke key;
+    while (key.empty()) {
+        host::waitForKey();
+        key = pollKeystroke();
+    }
+    return key;
+}
+
+void discardKeystrokes() {
+    while (!pollKeystroke().empty()) {
+    }
+}
+
 Keystroke foldToCapitals(Keystroke key) {
     if (key.length == 1 && key.bytes[0] >= 'a' && key.bytes[0] <= 'z') {
         key.bytes[0] = static_cast<uint8_t>(key.bytes[0] - 'a' + 'A');

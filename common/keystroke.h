@@ -17,6 +17,12 @@ struct Keystroke {
 // Takes the next keystroke from the keyboard buffer without waiting.
 Keystroke pollKeystroke();
 
+// Waits (sleeping) until a key is pressed and takes its keystroke.
+Keystroke waitKeystroke();
+
+// Empties the keyboard buffer.
+void discardKeystrokes();
+
 // Letters a..z become A..Z; everything else stays as it is.
 Keystroke foldToCapitals(Keystroke key);
 

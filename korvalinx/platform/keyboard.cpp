@@ -4,20 +4,10 @@
 
 Keystroke readKey() { return pollKeystroke(); }
 
-void flushKeys() {
-    while (!readKey().empty()) {
-    }
-}
+void flushKeys() { discardKeystrokes(); }
 
 bool keyWaiting() { return host::keyWaiting(); }
 
-uint8_t waitKey() {
-    Keystroke key;
-    while (key.empty()) {
-        host::waitForKey();
-        key = readKey();
-    }
-    return key.bytes[0];
-}
+uint8_t waitKey() { return waitKeystroke().bytes[0]; }
 
 bool mousePresent() { return host::mouseDriverPresent(); }
