@@ -123,7 +123,6 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     rusage usage{};
-    bool stopped = false;
     std::optional<double> settledCpuS;
     double settledWallS = 0;
     if (stopAfterS > 0) {
@@ -140,13 +139,12 @@ int main(int argc, char** argv) {
                 cpuAtSettle = cpuSecondsOf(child);
                 settledAt = now;
             }
-            if (!stopped && now >= stop) {
+            if (now >= stop) {
                 if (auto cpu = cpuSecondsOf(child); cpu && cpuAtSettle) {
                     settledCpuS = *cpu - *cpuAtSettle;
                     settledWallS = seconds(now - settledAt);
                 }
                 kill(child, SIGTERM);
-                stopped = true;
                 wait4(child, &status, 0, &usage);
                 break;
             }

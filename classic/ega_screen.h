@@ -41,7 +41,6 @@ void writeGraphicsText(int16_t row, int16_t column, const char* text);
 // Writes text at the cursor and moves the cursor on by its length.
 void writeGraphicsTextAtCursor(const char* text);
 void setGraphicsCursor(int16_t row, int16_t column);
-int16_t graphicsCursorRow();
 int16_t graphicsCursorColumn();
 
 }  // namespace classic

@@ -57,8 +57,6 @@ void setGraphicsCursor(int16_t row, int16_t column) {
     cursorColumn = column;
 }
 
-int16_t graphicsCursorRow() { return cursorRow; }
-
 int16_t graphicsCursorColumn() { return cursorColumn; }
 
 }  // namespace classic

@@ -88,8 +88,6 @@ int16_t levelForSeconds(int16_t elapsedSeconds) {
     return static_cast<int16_t>(level > kHighestLevel ? kHighestLevel : level);
 }
 
-bool runTimedOut() { return timedOut; }
-
 void clockTick() {
     int16_t elapsed = roundToInt16(std::floor(timeOfDay()) - static_cast<double>(run.runStartSecond));
     // A pause can carry the time past 4:30 unseen; the run then ends at once

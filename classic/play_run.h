@@ -37,6 +37,5 @@ ClassicScreen finishRun(RunEnding ending);
 // The once-a-second clock handler: elapsed time, clock display, level steps;
 // marks the time-out when the time has reached 4:30.
 void clockTick();
-bool runTimedOut();
 
 }  // namespace classic

@@ -27,8 +27,6 @@ void setTextColour(uint8_t foreground, uint8_t background) {
     currentAttribute = static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4));
 }
 
-uint8_t textAttribute() { return currentAttribute; }
-
 void clearTextScreen() {
     uint8_t* text = host::textMemory();
     for (int offset = 0; offset < host::kTextBytes; offset += 2) {

@@ -9,7 +9,6 @@ namespace classic {
 
 void setTextMode();                                   // 80 columns, cleared, cursor hidden
 void setTextColour(uint8_t foreground, uint8_t background);
-uint8_t textAttribute();                              // the current colour as an attribute byte
 void clearTextScreen();                               // blanks in the current colour
 void hideCursor();
 void writeTextAt(int16_t row, int16_t column, const char* text);  // current colour

@@ -17,8 +17,6 @@ public:
     bool push(BiosKey key);
     bool pop(BiosKey& key);
     bool empty() const { return count_ == 0; }
-    int size() const { return count_; }
-    void clear() { count_ = 0; head_ = 0; }
 
 private:
     std::array<BiosKey, kKeyBufferCapacity> keys_{};

@@ -7,7 +7,6 @@
 #include "host/sdl/sdl_backend.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>

@@ -2,7 +2,6 @@
 
 #include "host/cp437.h"
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 

@@ -21,8 +21,6 @@ void selectFont(uint8_t n) {
     currentFontHeight = n == 1 ? 8 : n == 2 ? 14 : 16;
 }
 
-int16_t fontHeight() { return currentFontHeight; }
-
 void writeTextBytes(int16_t row, int16_t column, int16_t colour, const uint8_t* text, int32_t length) {
     const int32_t height = currentFontHeight;
     uint8_t* screen = host::vgaMemory();

@@ -24,7 +24,6 @@ void setGraphicsMode();
 void writeText(int16_t row, int16_t column, int16_t colour, const char* text);
 void writeTextBytes(int16_t row, int16_t column, int16_t colour, const uint8_t* text, int32_t length);
 void selectFont(uint8_t n);  // 1: 8x8, 2: 8x14, anything else: 8x16
-int16_t fontHeight();
 void setPaletteEntryBios(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void setPaletteEntryPorts(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void clearScreen();

@@ -4,7 +4,6 @@
 
 #include "common/sound_time.h"
 #include "highscores/high_scores.h"
-#include "platform/screen.h"
 #include "platform/steering.h"
 #include "play/play_loop.h"
 #include "play/play_screen.h"

@@ -94,12 +94,6 @@ RunResult runHeadless(Game game, const fs::path& dir, const std::string& script,
     return result;
 }
 
-std::vector<uint8_t> Shot::row(int y, int x0, int x1) const {
-    std::vector<uint8_t> bytes;
-    for (int x = x0; x <= x1; ++x) bytes.push_back(at(x, y));
-    return bytes;
-}
-
 int Shot::count(uint8_t colour, int x0, int y0, int x1, int y1) const {
     int n = 0;
     for (int y = y0; y <= y1; ++y)

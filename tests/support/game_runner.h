@@ -60,8 +60,6 @@ struct Shot {
     int interlace = -1;
 
     uint8_t at(int x, int y) const { return index[static_cast<size_t>(y) * width + x]; }
-    // The indices of row y from x0 to x1 inclusive.
-    std::vector<uint8_t> row(int y, int x0, int x1) const;
     // Counts the pixels of colour in the rectangle x0..x1, y0..y1 inclusive.
     int count(uint8_t colour, int x0, int y0, int x1, int y1) const;
 };
