@@ -1,5 +1,6 @@
 #include "support/game_runner.h"
 
+#include "host/cp437.h"
 #include "host/host.h"
 
 #include <fcntl.h>
@@ -192,40 +193,9 @@ std::vector<ToneEntry> readToneLog(const fs::path& file) {
     return tones;
 }
 
-namespace {
-std::u32string decodeUtf8(const std::string& text) {
-    std::u32string out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out.push_back(code);
-        i += 1 + extra;
-    }
-    return out;
-}
-
-std::string encodeUtf8(char32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-    return out;
-}
-}  // namespace
-
 std::string CellDump::text(int row, int column, int length) const {
     std::string out;
-    for (int k = 0; k < length; ++k) out += encodeUtf8(character(row, column + k));
+    for (int k = 0; k < length; ++k) host::appendUtf8(character(row, column + k), out);
     return out;
 }
 
@@ -236,7 +206,12 @@ CellDump readCells(const fs::path& file) {
         ADD_FAILURE() << "cell dump " << file << " has " << lines.size() << " lines";
         return dump;
     }
-    for (int r = 0; r < 25; ++r) dump.rows.push_back(decodeUtf8(lines[r]));
+    for (int r = 0; r < 25; ++r) {
+        std::u32string characters;
+        if (!host::decodeUtf8(lines[r], characters))
+            ADD_FAILURE() << "cell dump " << file << ": row " << r + 1 << " is not UTF-8";
+        dump.rows.push_back(characters);
+    }
     for (int r = 25; r < 50; ++r) {
         std::vector<uint8_t> row;
         for (size_t k = 0; k + 1 < lines[r].size(); k += 2)
