@@ -13,9 +13,8 @@ ANALYSE=${4:-}
 start_x
 
 # The tones the run requests, from a headless run of the same keys.
-mkdir -p "$WORK/headless"
-printf 'tones tones.txt\nat 0.5 key Enter\nat 6 key Esc\nat 7 key Esc\nat 8 shot end.png\n' >"$WORK/headless/script.txt"
-(cd "$WORK/headless" && "$(realpath "$1")" --headless script.txt) || fail "the headless run failed"
+printf 'tones tones.txt\nat 0.5 key Enter\nat 6 key Esc\nat 7 key Esc\nat 8 shot end.png\n' >"$WORK/steps.txt"
+run_headless "$1" "$WORK/steps.txt"
 # Up to the last hit: the level pair and the hits.
 last_hit=$(awk '$2 == 3000 && $3 == 10 { n = NR } END { print n + 0 }' "$WORK/headless/tones.txt")
 [ "$last_hit" -ge 3 ] || fail "the headless run sounded no hits"
