@@ -38,6 +38,9 @@ void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 const uint8_t* dacPalette();          // 768 values in force
 const uint8_t* defaultVgaPalette();   // 768 values after a mode switch
 
+// A 6-bit DAC value (0..63) as the 8-bit value a picture on today's screens holds.
+inline uint8_t widenDacValue(uint8_t sixBit) { return static_cast<uint8_t>((sixBit * 255 + 31) / 63); }
+
 // The ROM fonts: 8 pixels wide, cellHeight 8, 14 or 16 rows. Returns the
 // glyph's rows, top first, bit 7 the leftmost pixel. Any other height is
 // treated as 16.

@@ -1,6 +1,7 @@
 #include "host/headless/screen_dump.h"
 
 #include "host/cp437.h"
+#include "host/host.h"
 #include "host/machine.h"
 #include "host/png_writer.h"
 #include "host/text_render.h"
@@ -14,12 +15,9 @@ namespace host {
 
 namespace {
 
-// A 6-bit DAC value as the 8-bit value a PNG holds.
-uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
-
 std::vector<uint8_t> widenPalette(const uint8_t* dac, int entries) {
     std::vector<uint8_t> rgb(static_cast<size_t>(entries) * 3);
-    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = widen(dac[i]);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = widenDacValue(dac[i]);
     return rgb;
 }
 

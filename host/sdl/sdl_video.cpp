@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_video.h"
 
+#include "host/host.h"
 #include "host/machine.h"
 #include "host/sdl/input_map.h"
 #include "host/text_render.h"
@@ -16,7 +17,7 @@ constexpr int kDefaultWindowHeight = 720;
 constexpr int kSurfaceTextureLimit = 1 << 15;
 
 uint32_t rgbFrom6Bit(const uint8_t* rgb) {
-    auto widen = [](uint8_t v) { return static_cast<uint32_t>(((v & 0x3F) * 255 + 31) / 63); };
+    auto widen = [](uint8_t v) { return uint32_t{widenDacValue(v & 0x3F)}; };
     return widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kSize = 64;
 
-uint8_t widen(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +46,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> palette(256 * 3);
     const uint8_t* dac = host::defaultVgaPalette();
-    for (int i = 0; i < 256 * 3; ++i) palette[i] = widen(dac[i]);
+    for (int i = 0; i < 256 * 3; ++i) palette[i] = host::widenDacValue(dac[i]);
     std::string error;
     if (!host::writeIndexedPng(argv[1], kSize, kSize, pixels.data(), palette.data(), 256, error)) {
         std::fprintf(stderr, "make_icon: %s: %s\n", argv[1], error.c_str());
