@@ -21,13 +21,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const st
             return nullptr;
         }
     }
-    if (!frameLogPath.empty()) {
-        backend->frameLog_ = std::fopen(frameLogPath.c_str(), "w");
-        if (backend->frameLog_ == nullptr) {
-            error = "cannot write the frame log " + frameLogPath + ": " + std::strerror(errno);
-            return nullptr;
-        }
-    }
+    if (!backend->frameLog_.open(frameLogPath, error)) return nullptr;
     return backend;
 }
 
@@ -39,7 +33,6 @@ HeadlessBackend::HeadlessBackend(Script script) : script_(std::move(script)) {
 
 HeadlessBackend::~HeadlessBackend() {
     if (toneLog_ != nullptr) std::fclose(toneLog_);
-    if (frameLog_ != nullptr) std::fclose(frameLog_);
 }
 
 void HeadlessBackend::apply(const ScriptEvent& event) {
@@ -113,7 +106,7 @@ void HeadlessBackend::waitTickChanges(uint32_t count) {
 
 void HeadlessBackend::pacedStep(uint32_t periodUs) {
     advanceTo(nowUs_ + periodUs);
-    if (frameLog_ != nullptr) std::fprintf(frameLog_, "%" PRId64 "\n", nowUs_);
+    frameLog_.stepEnded(nowUs_);
 }
 
 void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/backend.h"
+#include "host/frame_log.h"
 #include "host/headless/script.h"
 
 #include <cstdio>
@@ -41,7 +42,7 @@ private:
     size_t nextEvent_ = 0;
     int64_t nowUs_ = 0;
     FILE* toneLog_ = nullptr;
-    FILE* frameLog_ = nullptr;
+    FrameLog frameLog_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "host/sdl/sdl_backend.h"
 
 #include "host/bios_clock.h"
+#include "host/frame_log.h"
 #include "host/machine.h"
 #include "host/sdl/input_map.h"
 #include "host/sdl/pacing.h"
@@ -12,9 +13,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -95,17 +93,11 @@ private:
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID joystickId_ = -1;
     int64_t previousStepEndUs_ = 0;
-    FILE* frameLog_ = nullptr;
+    FrameLog frameLog_;
 };
 
 bool SdlBackend::open(std::string& error) {
-    if (!settings_.frameLogPath.empty()) {
-        frameLog_ = std::fopen(settings_.frameLogPath.c_str(), "w");
-        if (frameLog_ == nullptr) {
-            error = "cannot write the frame log " + settings_.frameLogPath + ": " + std::strerror(errno);
-            return false;
-        }
-    }
+    if (!frameLog_.open(settings_.frameLogPath, error)) return false;
     auto noWindow = [&](const std::string& why) {
         error = "cannot open a window here (" + why + "); use --headless SCRIPT to run without one";
         return false;
@@ -141,7 +133,6 @@ SdlBackend::~SdlBackend() {
     if (joysticksStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     video_.reset();
     if (sdlStarted_) SDL_Quit();
-    if (frameLog_ != nullptr) std::fclose(frameLog_);
 }
 
 void SdlBackend::openFirstJoystick() {
@@ -288,7 +279,7 @@ void SdlBackend::pacedStep(uint32_t periodUs) {
     PacedStepPlan plan = planPacedStep(previousStepEndUs_, nowUs(), periodUs);
     if (plan.waitUntilUs > nowUs()) sleepUntilMonotonicUs(startUs_ + plan.waitUntilUs);
     previousStepEndUs_ = plan.stepEndUs;
-    if (frameLog_ != nullptr) std::fprintf(frameLog_, "%" PRId64 "\n", nowUs());
+    frameLog_.stepEnded(nowUs());
 }
 
 void SdlBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
