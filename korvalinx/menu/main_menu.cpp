@@ -38,10 +38,6 @@ Keystroke waitMenuKey() {
     return key;
 }
 
-bool isQuitKey(const Keystroke& key) {
-    return key.isChar(keycode::kEsc) || key.isExtended(scan::kF10) || key.isChar('X') || key.isChar('Q');
-}
-
 }  // namespace
 
 void waitAnyKey() {

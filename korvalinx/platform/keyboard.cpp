@@ -10,4 +10,8 @@ bool keyWaiting() { return host::keyWaiting(); }
 
 uint8_t waitKey() { return waitKeystroke().bytes[0]; }
 
+bool isQuitKey(const Keystroke& key) {
+    return key.isChar(keycode::kEsc) || key.isExtended(scan::kF10) || key.isChar('X') || key.isChar('Q');
+}
+
 bool mousePresent() { return host::mouseDriverPresent(); }

@@ -36,4 +36,6 @@ Keystroke readKey();
 void flushKeys();
 bool keyWaiting();
 uint8_t waitKey();
+// Esc, F10, X and Q (as they come: lower-case x and q are not quit keys).
+bool isQuitKey(const Keystroke& key);
 bool mousePresent();

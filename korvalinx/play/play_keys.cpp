@@ -18,9 +18,7 @@ constexpr int16_t kWarningColour = 40;
 bool handlePlayKey() {
     if (!keyWaiting()) return false;
     const Keystroke key = foldToCapitals(readKey());
-    if (key.isChar(keycode::kEsc) || key.isChar('X') || key.isChar('Q') || key.isExtended(scan::kF10)) {
-        return quitPrompt();
-    }
+    if (isQuitKey(key)) return quitPrompt();
     if (key.isChar(keycode::kBlank) || key.isChar('P')) {
         pauseRun();
     } else if (key.isChar('J')) {
