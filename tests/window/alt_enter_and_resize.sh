@@ -25,15 +25,8 @@ expect_size() {
 # expect_menu_in W H WHAT: the menu with entry 0 highlighted fills the 4:3
 # picture of a W x H output, and the bars beside or above it stay black.
 expect_menu_in() {
-    local i got
     picture_rect "$1" "$2"
-    for i in $(seq 1 20); do
-        capture "$WORK/shot.xwd"
-        got=$(highlighted_entry "$WORK/shot.xwd")
-        [ "$got" = 0 ] && break
-        sleep 0.1
-    done
-    [ "$got" = 0 ] || fail "after $3 the highlighted entry is $got, not 0"
+    expect_entry 0 "$3"
     [ "$(window_size)" = "$1 $2" ] || return 0
     if [ "$PX" -gt 0 ]; then
         [ "$(lit_pixels "$WORK/shot.xwd" 0 0 "$PX" "$2")" = 0 ] || fail "left bar not black after $3"

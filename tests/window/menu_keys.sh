@@ -12,18 +12,6 @@ read -r W H < <(window_size)
 [ "$W" = 960 ] && [ "$H" = 720 ] || fail "window is ${W}x${H}, not 960x720"
 picture_rect "$W" "$H"
 
-# expect_entry N: waits (briefly) until the menu shows entry N highlighted.
-expect_entry() {
-    local i got
-    for i in $(seq 1 20); do
-        capture "$WORK/shot.xwd"
-        got=$(highlighted_entry "$WORK/shot.xwd")
-        [ "$got" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "after $2 the highlighted entry is $got, not $1"
-}
-
 expect_entry 0 "start"
 press Down
 expect_entry 1 "Down"

@@ -173,6 +173,19 @@ menu_label_whites() {
         $((72 * PW / 320)) $((8 * PH / 200 - 2)) 240
 }
 
+# expect_entry N WHAT: waits (briefly) until the menu shows entry N highlighted
+# (the last capture stays in $WORK/shot.xwd); WHAT names the keys before.
+expect_entry() {
+    local i got
+    for i in $(seq 1 20); do
+        capture "$WORK/shot.xwd"
+        got=$(highlighted_entry "$WORK/shot.xwd")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "after $2 the highlighted entry is $got, not $1"
+}
+
 # highlighted_entry FILE: the one menu entry whose label is white, or "none".
 highlighted_entry() {
     local entry count found=none
