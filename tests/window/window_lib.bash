@@ -26,6 +26,7 @@ fail() {
 
 WORK=$(mktemp -d)
 XVFB_PID=
+XVFB_TROUBLE=
 GAME_PID=
 
 cleanup() {
@@ -38,27 +39,55 @@ trap cleanup EXIT
 # Starts Xvfb on a display number it picks itself, and returns once the
 # display answers. Servers of tests run in parallel start one at a time: two
 # that start at the same moment can disturb each other's display, so that a
-# client finds none.
+# client finds none. A server that does not come up is tried again; one that
+# cannot run here at all skips the test.
 start_x() {
-    local fifo="$WORK/display" i
+    local attempt
     exec 4>"${TMPDIR:-/tmp}/korvalinx-window-tests.lock"
     flock 4
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
+    for attempt in 1 2 3; do
+        try_start_x && break
+        echo "Xvfb, attempt $attempt: $XVFB_TROUBLE" >&2
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    done
+    exec 4>&-
+    if [ -z "$XVFB_PID" ]; then
+        case "$XVFB_TROUBLE" in
+        "Xvfb ended"*) echo "SKIP: Xvfb does not start: $XVFB_TROUBLE"; exit 77 ;;
+        *) fail "no X server: $XVFB_TROUBLE" ;;
+        esac
+    fi
+}
+
+# One start of Xvfb for start_x: sets XVFB_PID and, once the display answers,
+# DISPLAY; otherwise returns 1 with the reason in XVFB_TROUBLE.
+try_start_x() {
+    local fifo="$WORK/display" i
+    rm -f "$fifo"
+    # -noreset: the server must not start over when its last client leaves
+    # (the probe below is one), or a game may come while it does.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     # The number is whole once its line ends.
     for i in $(seq 1 100); do
         if [ -s "$fifo" ] && [ -z "$(tail -c 1 "$fifo")" ]; then break; fi
-        kill -0 "$XVFB_PID" 2>/dev/null || { echo "SKIP: Xvfb does not start"; cat "$WORK/xvfb.log"; exit 77; }
+        kill -0 "$XVFB_PID" 2>/dev/null || { XVFB_TROUBLE="Xvfb ended: $(cat "$WORK/xvfb.log")"; return 1; }
         sleep 0.1
     done
-    [ -s "$fifo" ] && [ -z "$(tail -c 1 "$fifo")" ] || fail "Xvfb gave no display number"
+    if ! [ -s "$fifo" ] || [ -n "$(tail -c 1 "$fifo")" ]; then
+        XVFB_TROUBLE="Xvfb gave no display number"
+        return 1
+    fi
     export DISPLAY=":$(tr -d '\n' <"$fifo")"
     for i in $(seq 1 100); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        kill -0 "$XVFB_PID" 2>/dev/null || { XVFB_TROUBLE="the server of $DISPLAY ended: $(cat "$WORK/xvfb.log")"; return 1; }
         sleep 0.1
     done
-    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
-    exec 4>&-
+    XVFB_TROUBLE="display $DISPLAY does not answer"
+    return 1
 }
 
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
