@@ -22,6 +22,9 @@ public:
     virtual void pacedStep(uint32_t periodUs) = 0;
 
     virtual void queueTone(uint16_t frequencyHz, uint32_t durationUnits) = 0;
+
+    // The game has ended (by endProgram, or the window or script closing).
+    virtual void programEnded() {}
 };
 
 // The back end in use; set by runProgram for the length of a program run.

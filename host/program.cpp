@@ -23,6 +23,7 @@ struct Options {
     bool sound = true;
     std::string headlessScript;
     std::string frameLog;
+    std::string record;
     bool help = false;
     bool version = false;
 };
@@ -36,6 +37,8 @@ void printHelp(const ProgramInfo& info) {
         "  --no-sound          play without sound\n"
         "  --headless SCRIPT   run without window and sound, on a virtual clock, fed by SCRIPT\n"
         "  --frame-log FILE    write the time of every step, in microseconds, to FILE\n"
+        "  --record FILE       write the session to FILE as a script that --headless plays\n"
+        "                      again exactly; its last picture goes beside it (FILE.png)\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n",
         info.name);
@@ -62,6 +65,8 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             if (!value(options.headlessScript)) return kUsageError;
         } else if (option == "--frame-log") {
             if (!value(options.frameLog)) return kUsageError;
+        } else if (option == "--record") {
+            if (!value(options.record)) return kUsageError;
         } else if (option == "--help") {
             options.help = true;
         } else if (option == "--version") {
@@ -71,6 +76,11 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
                          info.name);
             return kUsageError;
         }
+    }
+    if (!options.record.empty() && !options.headlessScript.empty()) {
+        std::fprintf(stderr, "%s: --record records a session in the window; a headless run is a script already\n",
+                     info.name);
+        return kUsageError;
     }
     return -1;
 }
@@ -120,10 +130,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         backend = createHeadless(options, info, status);
     } else {
         SdlSettings settings;
+        settings.programName = info.name;
         settings.windowTitle = info.windowTitle;
         settings.fullscreen = options.fullscreen;
         settings.sound = options.sound;
         settings.frameLogPath = options.frameLog;
+        settings.recordPath = options.record;
         std::string error;
         backend = createSdlBackend(settings, error);
         if (!backend) {
@@ -140,6 +152,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
     } catch (const ProgramEnd& end) {
         status = end.exitStatus;
     }
+    backend->programEnded();
     installBackend(nullptr);
     std::fflush(stdout);
     return status;

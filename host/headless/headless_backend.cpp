@@ -2,6 +2,7 @@
 
 #include "host/bios_clock.h"
 #include "host/headless/screen_dump.h"
+#include "host/input_event.h"
 #include "host/machine.h"
 
 #include <cerrno>
@@ -36,22 +37,21 @@ HeadlessBackend::~HeadlessBackend() {
 }
 
 void HeadlessBackend::apply(const ScriptEvent& event) {
-    Machine& m = machine();
     switch (event.kind) {
     case EventKind::Key:
-        m.keys.push(event.key);
+        applyInput(InputEvent{InputKind::Key, event.key, 0, 0});
         break;
     case EventKind::Hold:
-        m.shiftFlags = static_cast<uint8_t>(m.shiftFlags | event.shiftBit);
+        applyInput(InputEvent{InputKind::Hold, {}, event.shiftBit, 0});
         break;
     case EventKind::Release:
-        m.shiftFlags = static_cast<uint8_t>(m.shiftFlags & ~event.shiftBit);
+        applyInput(InputEvent{InputKind::Release, {}, event.shiftBit, 0});
         break;
     case EventKind::Mouse:
-        m.mouseX = static_cast<int16_t>(event.value);
+        applyInput(InputEvent{InputKind::Mouse, {}, 0, static_cast<int16_t>(event.value)});
         break;
     case EventKind::Joystick:
-        if (script_.joystickAttached) m.joystickX = static_cast<int16_t>(event.value);
+        if (script_.joystickAttached) applyInput(InputEvent{InputKind::Joystick, {}, 0, static_cast<int16_t>(event.value)});
         break;
     case EventKind::Shot:
     case EventKind::Cells: {

@@ -21,29 +21,56 @@ std::vector<uint8_t> widenPalette(const uint8_t* dac, int entries) {
     return rgb;
 }
 
-}  // namespace
-
-bool writeScreenshot(const std::string& path, std::string& error) {
-    const Machine& m = machine();
-    switch (m.mode) {
+bool writeScreenshotOf(VideoMode mode, const uint8_t* pixels, const uint8_t* text, const uint8_t* dac,
+                       const std::string& path, std::string& error) {
+    switch (mode) {
     case VideoMode::Vga256: {
-        auto palette = widenPalette(m.dac.data(), 256);
-        return writeIndexedPng(path, kScreenWidth, kScreenHeight, m.vga.data(), palette.data(), 256, error);
+        auto palette = widenPalette(dac, 256);
+        return writeIndexedPng(path, kScreenWidth, kScreenHeight, pixels, palette.data(), 256, error);
     }
     case VideoMode::Ega16: {
         auto palette = widenPalette(egaPalette(), 16);
-        std::vector<uint8_t> pixels(m.ega.begin(), m.ega.end());
-        for (uint8_t& p : pixels) p &= 0x0F;
-        return writeIndexedPng(path, kScreenWidth, kScreenHeight, pixels.data(), palette.data(), 16, error);
+        std::vector<uint8_t> colours(pixels, pixels + kScreenBytes);
+        for (uint8_t& p : colours) p &= 0x0F;
+        return writeIndexedPng(path, kScreenWidth, kScreenHeight, colours.data(), palette.data(), 16, error);
     }
     case VideoMode::Text80x25: {
         auto palette = widenPalette(egaPalette(), 16);
-        std::vector<uint8_t> pixels(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight);
-        renderTextScreen(m.text.data(), pixels.data());
-        return writeIndexedPng(path, kTextPixelWidth, kTextPixelHeight, pixels.data(), palette.data(), 16, error);
+        std::vector<uint8_t> image(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight);
+        renderTextScreen(text, image.data());
+        return writeIndexedPng(path, kTextPixelWidth, kTextPixelHeight, image.data(), palette.data(), 16, error);
     }
     }
     return false;
+}
+
+}  // namespace
+
+void captureScreen(ScreenState& screen) {
+    const Machine& m = machine();
+    screen.mode = m.mode;
+    switch (m.mode) {
+    case VideoMode::Vga256:
+        screen.pixels = m.vga;
+        screen.dac = m.dac;
+        break;
+    case VideoMode::Ega16:
+        screen.pixels = m.ega;
+        break;
+    case VideoMode::Text80x25:
+        screen.text = m.text;
+        break;
+    }
+}
+
+bool writeScreenshot(const std::string& path, std::string& error) {
+    const Machine& m = machine();
+    const uint8_t* pixels = m.mode == VideoMode::Ega16 ? m.ega.data() : m.vga.data();
+    return writeScreenshotOf(m.mode, pixels, m.text.data(), m.dac.data(), path, error);
+}
+
+bool writeScreenshot(const ScreenState& screen, const std::string& path, std::string& error) {
+    return writeScreenshotOf(screen.mode, screen.pixels.data(), screen.text.data(), screen.dac.data(), path, error);
 }
 
 bool writeCellDump(const std::string& path, std::string& error) {

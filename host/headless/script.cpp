@@ -1,6 +1,7 @@
 #include "host/headless/script.h"
 
 #include "host/cp437.h"
+#include "host/headless/script_keys.h"
 
 #include <optional>
 #include <string_view>
@@ -8,21 +9,6 @@
 namespace host {
 
 namespace {
-
-struct NamedKey {
-    const char* name;
-    BiosKey key;
-};
-
-const NamedKey kNamedKeys[] = {
-    {"Enter", {13, 0}}, {"Esc", {27, 0}},  {"Tab", {9, 0}},     {"Space", {32, 0}},
-    {"Backspace", {8, 0}}, {"Up", {0, 72}}, {"Down", {0, 80}},  {"Left", {0, 75}},
-    {"Right", {0, 77}}, {"Home", {0, 71}}, {"End", {0, 79}},    {"PgUp", {0, 73}},
-    {"PgDn", {0, 81}},  {"Ins", {0, 82}},  {"Del", {0, 83}},    {"F1", {0, 59}},
-    {"F2", {0, 60}},    {"F3", {0, 61}},   {"F4", {0, 62}},     {"F5", {0, 63}},
-    {"F6", {0, 64}},    {"F7", {0, 65}},   {"F8", {0, 66}},     {"F9", {0, 67}},
-    {"F10", {0, 68}},   {"F11", {0, 133}}, {"F12", {0, 134}},
-};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -106,14 +92,6 @@ std::optional<BiosKey> keyFromCharacter(char32_t character) {
     return BiosKey{code, 0};
 }
 
-std::optional<BiosKey> parseKeyName(std::string_view name) {
-    for (const NamedKey& named : kNamedKeys)
-        if (name == named.name) return named.key;
-    std::u32string characters;
-    if (!decodeUtf8(name, characters) || characters.size() != 1) return std::nullopt;
-    return keyFromCharacter(characters[0]);
-}
-
 }  // namespace
 
 bool parseScript(const std::string& text, Script& script, std::string& error) {
@@ -189,7 +167,7 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
         }
         if (action == "key") {
             if (!needArguments(1)) return fail("key takes one key name");
-            auto key = parseKeyName(words[3]);
+            auto key = scriptKey(words[3]);
             if (!key) return fail("unknown key '" + std::string(words[3]) + "'");
             event.kind = EventKind::Key;
             event.key = *key;

@@ -1,12 +1,10 @@
 // The back end of a real window: SDL2 video, keyboard, mouse, joystick and
-// audio on a monotonic clock.
+// audio under the machine clock of real-time runs.
 #include "host/sdl/sdl_backend.h"
 
-#include "host/bios_clock.h"
-#include "host/frame_log.h"
 #include "host/machine.h"
+#include "host/realtime/realtime_backend.h"
 #include "host/sdl/input_map.h"
-#include "host/sdl/pacing.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_video.h"
 
@@ -19,10 +17,6 @@
 namespace host {
 
 namespace {
-
-// How long a wait sleeps at most before it looks at the window again.
-constexpr int64_t kLivelinessUs = 10000;
-constexpr int kKeyWaitSliceMs = 10;
 
 // SDL's drivers that show nothing. Where no display answers, SDL falls back
 // to one of them by itself, and the game would go on with no window at all.
@@ -38,52 +32,32 @@ int64_t monotonicUs() {
     return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
-void sleepUntilMonotonicUs(int64_t targetUs) {
-    timespec target{};
-    target.tv_sec = static_cast<time_t>(targetUs / 1000000);
-    target.tv_nsec = static_cast<long>(targetUs % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
-    }
-}
-
-int64_t timeOfDayNowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    int64_t secondsSinceMidnight = (int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec;
-    return secondsSinceMidnight * 1000000 + now.tv_nsec / 1000;
-}
-
-class SdlBackend final : public Backend {
+class SdlBackend final : public RealtimeBackend {
 public:
-    explicit SdlBackend(const SdlSettings& settings)
-        : startUs_(monotonicUs()), startOfDayUs_(timeOfDayNowUs()), settings_(settings) {}
+    explicit SdlBackend(const SdlSettings& settings) : settings_(settings) {}
     ~SdlBackend() override;
 
     bool open(std::string& error);
 
-    void pollInput() override;
-    void waitForKey() override;
-    uint32_t tickCount() override;
-    void waitTickChanges(uint32_t count) override;
-    void pacedStep(uint32_t periodUs) override;
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits) override;
 
 private:
-    int64_t nowUs() const { return monotonicUs() - startUs_; }
+    int64_t wallClockUs() override { return monotonicUs(); }
+    void pumpEvents() override;
+    void sleepUntilWallUs(int64_t wallUs) override;
+    void waitForEventsUntilWallUs(int64_t wallUs) override;
+    void showPicture() override { video_->present(); }
+    void refreshPicture() override { video_->presentIfStale(); }
+
     void handle(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
-    void setShift(SDL_Scancode scancode, bool held);
+    void queueKey(BiosKey key);
+    void queueShift(SDL_Scancode scancode, bool held);
+    void releaseShiftKeys();
     void openFirstJoystick();
     void closeJoystick();
     void readJoystick();
-    // Sleeps until targetUs (program time), keeping the window live.
-    void waitUntil(int64_t targetUs);
 
-    int64_t startUs_;          // monotonic time at program start
-    int64_t startOfDayUs_;     // time of day then, since midnight
     SdlSettings settings_;
     bool sdlStarted_ = false;
     bool joysticksStarted_ = false;
@@ -92,12 +66,9 @@ private:
     SDL_GameController* controller_ = nullptr;
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID joystickId_ = -1;
-    int64_t previousStepEndUs_ = 0;
-    FrameLog frameLog_;
 };
 
 bool SdlBackend::open(std::string& error) {
-    if (!frameLog_.open(settings_.frameLogPath, error)) return false;
     auto noWindow = [&](const std::string& why) {
         error = "cannot open a window here (" + why + "); use --headless SCRIPT to run without one";
         return false;
@@ -122,7 +93,11 @@ bool SdlBackend::open(std::string& error) {
     m.mouseX = 320;
     m.joystickX = 64;
     m.shiftFlags = 0;
-    previousStepEndUs_ = nowUs();
+    SessionOptions session;
+    session.programName = settings_.programName;
+    session.frameLogPath = settings_.frameLogPath;
+    session.recordPath = settings_.recordPath;
+    if (!startSession(session, error)) return false;
     video_->present();
     return true;
 }
@@ -163,19 +138,26 @@ void SdlBackend::readJoystick() {
     } else if (joystick_ != nullptr && SDL_JoystickNumAxes(joystick_) > 0) {
         axis = SDL_JoystickGetAxis(joystick_, 0);
     }
-    machine().joystickX = joystickReading(axis);
+    queueInput(InputEvent{InputKind::Joystick, {}, 0, joystickReading(axis)});
 }
 
-void SdlBackend::setShift(SDL_Scancode scancode, bool held) {
+void SdlBackend::queueKey(BiosKey key) { queueInput(InputEvent{InputKind::Key, key, 0, 0}); }
+
+void SdlBackend::queueShift(SDL_Scancode scancode, bool held) {
     uint8_t bit = scancode == SDL_SCANCODE_LSHIFT ? kLeftShiftHeld : kRightShiftHeld;
-    uint8_t& flags = machine().shiftFlags;
-    flags = static_cast<uint8_t>(held ? flags | bit : flags & ~bit);
+    if (((shiftFlagsToCome() & bit) != 0) == held) return;
+    queueInput(InputEvent{held ? InputKind::Hold : InputKind::Release, {}, bit, 0});
+}
+
+void SdlBackend::releaseShiftKeys() {
+    queueShift(SDL_SCANCODE_LSHIFT, false);
+    queueShift(SDL_SCANCODE_RSHIFT, false);
 }
 
 void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
     SDL_Scancode scancode = key.keysym.scancode;
     if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT) {
-        setShift(scancode, true);
+        queueShift(scancode, true);
         return;
     }
     bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
@@ -184,31 +166,32 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
         if (key.repeat == 0) video_->toggleFullscreen();
         return;
     }
-    if (auto stroke = keystrokeForKey(scancode, (key.keysym.mod & KMOD_NUM) != 0)) machine().keys.push(*stroke);
+    if (auto stroke = keystrokeForKey(scancode, (key.keysym.mod & KMOD_NUM) != 0)) queueKey(*stroke);
 }
 
 void SdlBackend::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        throw ProgramEnd{0};
+        requestClose();
+        break;
     case SDL_KEYDOWN:
         handleKeyDown(event.key);
         break;
     case SDL_KEYUP:
         if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT || event.key.keysym.scancode == SDL_SCANCODE_RSHIFT)
-            setShift(event.key.keysym.scancode, false);
+            queueShift(event.key.keysym.scancode, false);
         break;
     case SDL_TEXTINPUT:
-        for (BiosKey stroke : keystrokesForText(event.text.text)) machine().keys.push(stroke);
+        for (BiosKey stroke : keystrokesForText(event.text.text)) queueKey(stroke);
         break;
     case SDL_MOUSEMOTION:
-        machine().mouseX = video_->pointerMoved(event.motion.x, event.motion.y);
+        queueInput(InputEvent{InputKind::Mouse, {}, 0, video_->pointerMoved(event.motion.x, event.motion.y)});
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key releases made elsewhere never reach us.
-            machine().shiftFlags = 0;
+            releaseShiftKeys();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -240,46 +223,24 @@ void SdlBackend::handle(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::pollInput() {
+void SdlBackend::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     readJoystick();
 }
 
-void SdlBackend::waitForKey() {
-    for (;;) {
-        pollInput();
-        if (!machine().keys.empty()) return;
-        video_->presentIfStale();
-        SDL_WaitEventTimeout(nullptr, kKeyWaitSliceMs);
+void SdlBackend::sleepUntilWallUs(int64_t wallUs) {
+    timespec target{};
+    target.tv_sec = static_cast<time_t>(wallUs / 1000000);
+    target.tv_nsec = static_cast<long>(wallUs % 1000000) * 1000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
     }
 }
 
-uint32_t SdlBackend::tickCount() { return biosTickAt(startOfDayUs_ + nowUs()); }
-
-void SdlBackend::waitUntil(int64_t targetUs) {
-    for (;;) {
-        pollInput();
-        video_->presentIfStale();
-        int64_t now = nowUs();
-        if (now >= targetUs) return;
-        sleepUntilMonotonicUs(startUs_ + std::min(targetUs, now + kLivelinessUs));
-    }
-}
-
-void SdlBackend::waitTickChanges(uint32_t count) {
-    int64_t targetOfDayUs = startOfDayUs_ + nowUs();
-    for (uint32_t i = 0; i < count; ++i) targetOfDayUs = nextTickChangeAfter(targetOfDayUs);
-    waitUntil(targetOfDayUs - startOfDayUs_);
-}
-
-void SdlBackend::pacedStep(uint32_t periodUs) {
-    pollInput();
-    video_->present();
-    PacedStepPlan plan = planPacedStep(previousStepEndUs_, nowUs(), periodUs);
-    if (plan.waitUntilUs > nowUs()) sleepUntilMonotonicUs(startUs_ + plan.waitUntilUs);
-    previousStepEndUs_ = plan.stepEndUs;
-    frameLog_.stepEnded(nowUs());
+void SdlBackend::waitForEventsUntilWallUs(int64_t wallUs) {
+    int64_t remainingUs = wallUs - monotonicUs();
+    if (remainingUs <= 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((remainingUs + 999) / 1000));
 }
 
 void SdlBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {

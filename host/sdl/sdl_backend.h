@@ -9,10 +9,12 @@
 namespace host {
 
 struct SdlSettings {
+    const char* programName = "";  // for messages
     const char* windowTitle = "";
     bool fullscreen = false;
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log
+    std::string recordPath;    // empty: the session is not recorded
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

@@ -1,0 +1,207 @@
+#include "host/realtime/realtime_backend.h"
+
+#include "host/bios_clock.h"
+#include "host/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+namespace host {
+
+namespace {
+
+// How long a wait sleeps at most before it looks at the window again.
+constexpr int64_t kLivelinessUs = 10000;
+constexpr int64_t kMicrosPerSecond = 1000000;
+
+int64_t wholeSecondsOfDayNowUs() {
+    time_t now = std::time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * kMicrosPerSecond;
+}
+
+}  // namespace
+
+bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
+    programName_ = options.programName;
+    startOfDayUs_ = wholeSecondsOfDayNowUs();
+    if (!frameLog_.open(options.frameLogPath, error)) return false;
+    if (!options.recordPath.empty()) {
+        if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
+        lastWaitScreen_ = std::make_unique<ScreenState>();
+    }
+    const Machine& m = machine();
+    shiftToCome_ = m.shiftFlags;
+    mouseToCome_ = m.mouseX;
+    joystickToCome_ = m.joystickX;
+    wallStartUs_ = wallClockUs();
+    clock_ = MachineClock(wallStartUs_);
+    return true;
+}
+
+void RealtimeBackend::queueInput(const InputEvent& input) {
+    // A reading that a later one overtakes before the wait ends never
+    // reaches the machine: the newest takes its place in the queue.
+    auto newestReading = [&](int16_t& toCome) {
+        if (input.value == toCome) return true;
+        toCome = input.value;
+        for (InputEvent& queued : queued_) {
+            if (queued.kind != input.kind) continue;
+            queued.value = input.value;
+            return true;
+        }
+        return false;
+    };
+    switch (input.kind) {
+    case InputKind::Mouse:
+        if (newestReading(mouseToCome_)) return;
+        break;
+    case InputKind::Joystick:
+        if (newestReading(joystickToCome_)) return;
+        break;
+    case InputKind::Hold:
+        shiftToCome_ = static_cast<uint8_t>(shiftToCome_ | input.shiftBit);
+        break;
+    case InputKind::Release:
+        shiftToCome_ = static_cast<uint8_t>(shiftToCome_ & ~input.shiftBit);
+        break;
+    case InputKind::Key:
+        break;
+    }
+    queued_.push_back(input);
+}
+
+void RealtimeBackend::requestClose() {
+    if (closeRequested_) return;
+    closeRequested_ = true;
+    closeWallUs_ = wallClockUs();
+}
+
+void RealtimeBackend::setStandingStill(bool still) {
+    if (still == clock_.standingStill()) return;
+    if (still) {
+        clock_.standStill(wallClockUs());
+    } else {
+        clock_.goOn(wallClockUs());
+    }
+    machineStandsStill(still);
+}
+
+void RealtimeBackend::deliverQueuedInput() {
+    const int64_t now = clock_.nowUs();
+    for (const InputEvent& input : queued_) {
+        applyInput(input);
+        recorder_.record(now, input);
+    }
+    queued_.clear();
+    if (!recorder_.failure().empty() && !recordingFailureTold_) {
+        std::fprintf(stderr, "%s: %s; the recording ends here\n", programName_, recorder_.failure().c_str());
+        recordingFailureTold_ = true;
+    }
+}
+
+void RealtimeBackend::waitBegins() {
+    waited_ = true;
+    if (lastWaitScreen_) captureScreen(*lastWaitScreen_);
+}
+
+void RealtimeBackend::endByClose(int64_t timeUs) {
+    clock_.endWait(std::max(clock_.nowUs(), timeUs));
+    deliverQueuedInput();
+    if (recorder_.active()) {
+        // The screen is still as the game left it before this wait.
+        recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
+        recorder_.recordClose(clock_.nowUs());
+        std::string error;
+        if (!writeScreenshot(recorder_.shotPath(), error))
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", programName_, recorder_.shotPath().c_str(),
+                         error.c_str());
+    }
+    ended_ = true;
+    throw ProgramEnd{0};
+}
+
+void RealtimeBackend::pumpAndCheckClose(int64_t latestUs) {
+    pumpEvents();
+    if (closeRequested_) endByClose(std::min(latestUs, clock_.machineTimeAt(closeWallUs_)));
+}
+
+void RealtimeBackend::waitUntilMachineTime(int64_t targetUs) {
+    clock_.beginWait(targetUs, wallClockUs());
+    for (;;) {
+        const int64_t wallUs = wallClockUs();
+        if (clock_.standingStill()) {
+            waitForEventsUntilWallUs(wallUs + kLivelinessUs);
+            pumpAndCheckClose(targetUs);
+            refreshPicture();
+            continue;
+        }
+        const int64_t dueUs = clock_.wallDueUs(targetUs);
+        if (wallUs >= dueUs) {
+            // What arrived during the wait reaches the machine at its end.
+            pumpAndCheckClose(targetUs);
+            if (!clock_.standingStill()) break;
+            continue;
+        }
+        const int64_t wakeUs = std::min(dueUs, wallUs + kLivelinessUs);
+        sleepUntilWallUs(wakeUs);
+        if (wakeUs < dueUs) {
+            pumpAndCheckClose(targetUs);
+            refreshPicture();
+        }
+    }
+    clock_.endWait(targetUs);
+    deliverQueuedInput();
+}
+
+void RealtimeBackend::pacedStep(uint32_t periodUs) {
+    waitBegins();
+    showPicture();
+    waitUntilMachineTime(clock_.nowUs() + periodUs);
+    frameLog_.stepEnded(wallClockUs() - wallStartUs_);
+}
+
+uint32_t RealtimeBackend::tickCount() { return biosTickAt(startOfDayUs_ + clock_.nowUs()); }
+
+void RealtimeBackend::waitTickChanges(uint32_t count) {
+    waitBegins();
+    refreshPicture();
+    int64_t targetOfDayUs = startOfDayUs_ + clock_.nowUs();
+    for (uint32_t i = 0; i < count; ++i) targetOfDayUs = nextTickChangeAfter(targetOfDayUs);
+    waitUntilMachineTime(targetOfDayUs - startOfDayUs_);
+}
+
+void RealtimeBackend::waitForKey() {
+    waitBegins();
+    for (;;) {
+        pumpAndCheckClose(std::numeric_limits<int64_t>::max());
+        const int64_t wallUs = wallClockUs();
+        if (!queued_.empty() && !clock_.standingStill()) {
+            // A key wait lasts until the input arrives.
+            clock_.endWait(clock_.machineTimeAt(wallUs));
+            deliverQueuedInput();
+            if (!machine().keys.empty()) return;
+        }
+        refreshPicture();
+        waitForEventsUntilWallUs(wallUs + kLivelinessUs);
+    }
+}
+
+void RealtimeBackend::programEnded() {
+    if (ended_) return;
+    ended_ = true;
+    // A session that ends by itself: its last picture is the one the last
+    // wait found, and a replay takes its shot in that wait.
+    if (recorder_.active() && waited_) {
+        recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
+        std::string error;
+        if (!writeScreenshot(*lastWaitScreen_, recorder_.shotPath(), error))
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", programName_, recorder_.shotPath().c_str(),
+                         error.c_str());
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,106 @@
+// What the real-time back ends (a desktop window, a browser page) share: the
+// machine clock, and input that reaches the machine only where a scripted
+// run's input would, at the end of a wait. The platform below supplies the
+// wall clock, sleeping, its events and the picture; this class decides what
+// time it is for the game and when the input arrives, so that a session can
+// be recorded as a script and replayed headless exactly.
+#pragma once
+
+#include "host/backend.h"
+#include "host/frame_log.h"
+#include "host/headless/screen_dump.h"
+#include "host/input_event.h"
+#include "host/realtime/machine_clock.h"
+#include "host/realtime/session_recorder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct SessionOptions {
+    const char* programName = "";
+    std::string frameLogPath;  // empty: no frame log
+    std::string recordPath;    // empty: no recording
+};
+
+class RealtimeBackend : public Backend {
+public:
+    ~RealtimeBackend() override = default;
+
+    // Input reaches the machine only at the end of a wait, so polling has
+    // nothing to deliver.
+    void pollInput() final {}
+    void waitForKey() final;
+    uint32_t tickCount() final;
+    void waitTickChanges(uint32_t count) final;
+    void pacedStep(uint32_t periodUs) final;
+    void programEnded() final;
+
+    int64_t machineTimeUs() const { return clock_.nowUs(); }
+    int64_t startOfDayUs() const { return startOfDayUs_; }
+
+protected:
+    RealtimeBackend() = default;
+
+    // Machine time 0 is now, at the time of day now without its fraction of
+    // a second. Opens the frame log and the recording.
+    bool startSession(const SessionOptions& options, std::string& error);
+
+    // ---- The platform ------------------------------------------------------
+    virtual int64_t wallClockUs() = 0;  // monotonic microseconds
+    // Reads the events that have arrived and hands them on through
+    // queueInput, requestClose and setStandingStill.
+    virtual void pumpEvents() = 0;
+    // Sleeps until the wall clock reaches wallUs (as closely as it can).
+    virtual void sleepUntilWallUs(int64_t wallUs) = 0;
+    // Sleeps until an event may have arrived, or until wallUs at the latest.
+    virtual void waitForEventsUntilWallUs(int64_t wallUs) = 0;
+    // Shows the machine's screen as it is now; refreshPicture shows it only
+    // when it or the window has changed since.
+    virtual void showPicture() = 0;
+    virtual void refreshPicture() = 0;
+    // The machine stops or goes on (the platform pauses its sound).
+    virtual void machineStandsStill(bool /*still*/) {}
+
+    // ---- What the platform reports -----------------------------------------
+    // Input that has arrived; a mouse or stick reading equal to the one the
+    // machine will have anyway is dropped.
+    void queueInput(const InputEvent& input);
+    // The window was closed: the program ends in the wait under way.
+    void requestClose();
+    // The whole machine stands still (clock, steps, sound) until false.
+    void setStandingStill(bool still);
+    // The SHIFT state once the queued input has reached the machine.
+    uint8_t shiftFlagsToCome() const { return shiftToCome_; }
+
+private:
+    void waitUntilMachineTime(int64_t targetUs);
+    void pumpAndCheckClose(int64_t latestUs);
+    void deliverQueuedInput();
+    void waitBegins();
+    [[noreturn]] void endByClose(int64_t timeUs);
+
+    MachineClock clock_{0};
+    int64_t wallStartUs_ = 0;
+    int64_t startOfDayUs_ = 0;
+    std::vector<InputEvent> queued_;
+    uint8_t shiftToCome_ = 0;
+    int16_t mouseToCome_ = 320;
+    int16_t joystickToCome_ = 64;
+    bool closeRequested_ = false;
+    int64_t closeWallUs_ = 0;
+    bool ended_ = false;
+    FrameLog frameLog_;
+    SessionRecorder recorder_;
+    // The screen as the latest wait found it: the final shot of a recorded
+    // session that ends by itself.
+    std::unique_ptr<ScreenState> lastWaitScreen_;
+    bool waited_ = false;
+    bool recordingFailureTold_ = false;
+    const char* programName_ = "";
+};
+
+}  // namespace host

@@ -1,0 +1,112 @@
+#include "host/realtime/session_recorder.h"
+
+#include "host/headless/script_keys.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+std::string scriptSeconds(int64_t timeUs) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRId64 ".%06" PRId64, timeUs / 1000000, timeUs % 1000000);
+    std::string seconds = text;
+    while (seconds.back() == '0') seconds.pop_back();
+    if (seconds.back() == '.') seconds.pop_back();
+    return seconds;
+}
+
+std::string finalShotPath(const std::string& scriptPath) {
+    size_t slash = scriptPath.rfind('/');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = scriptPath.substr(nameStart);
+    const std::string txt = ".txt";
+    if (name.size() > txt.size() && name.compare(name.size() - txt.size(), txt.size(), txt) == 0)
+        name.resize(name.size() - txt.size());
+    for (char& c : name)
+        if (c == ' ' || c == '\t') c = '_';
+    return scriptPath.substr(0, nameStart) + name + ".png";
+}
+
+SessionRecorder::~SessionRecorder() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const char* programName,
+                           std::string& error) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = path;
+    shotPath_ = finalShotPath(path);
+    size_t slash = shotPath_.rfind('/');
+    shotName_ = slash == std::string::npos ? shotPath_ : shotPath_.substr(slash + 1);
+
+    const int64_t seconds = startOfDayUs / 1000000;
+    char start[32];
+    std::snprintf(start, sizeof start, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    writeText(std::string("# A session of ") + programName + ", recorded in its window.\n" +
+              "# Played again with: " + programName + " --headless " + path.substr(path.rfind('/') + 1) +
+              "\nstart " + start + "\nmouse yes\njoystick yes\n");
+    if (!failure_.empty()) {
+        error = failure_;
+        return false;
+    }
+    return true;
+}
+
+void SessionRecorder::writeText(const std::string& text) {
+    if (fd_ < 0) return;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t written = write(fd_, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failure_ = "cannot write the recording " + path_ + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+        done += static_cast<size_t>(written);
+    }
+}
+
+void SessionRecorder::writeLine(int64_t timeUs, const std::string& action) {
+    writeText("at " + scriptSeconds(timeUs) + " " + action + "\n");
+}
+
+void SessionRecorder::record(int64_t timeUs, const InputEvent& input) {
+    switch (input.kind) {
+    case InputKind::Key: {
+        std::string word = scriptKeyWord(input.key);
+        // The window gives no keystroke a script cannot name.
+        if (!word.empty()) writeLine(timeUs, "key " + word);
+        break;
+    }
+    case InputKind::Hold:
+    case InputKind::Release:
+        writeLine(timeUs, std::string(input.kind == InputKind::Hold ? "hold " : "release ") +
+                              (input.shiftBit == kLeftShiftHeld ? "lshift" : "rshift"));
+        break;
+    case InputKind::Mouse:
+        writeLine(timeUs, "mouse " + std::to_string(input.value));
+        break;
+    case InputKind::Joystick:
+        writeLine(timeUs, "joystick " + std::to_string(input.value));
+        break;
+    }
+}
+
+void SessionRecorder::recordShot(int64_t timeUs, const std::string& file) { writeLine(timeUs, "shot " + file); }
+
+void SessionRecorder::recordClose(int64_t timeUs) { writeLine(timeUs, "close"); }
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "host/bios_clock.h"
+#include "host/host.h"
+#include "host/realtime/machine_clock.h"
+
+namespace {
+
+constexpr int64_t kNoonUs = 12 * 3600 * int64_t{1000000};
+
+TEST(BiosClock, TicksFollowTheBiosRateFromMidnight) {
+    EXPECT_EQ(host::biosTickAt(0), 0u);
+    // The count is floor(t * 1193182 / 65536), t in seconds: 18 ticks at 0.988657 s.
+    EXPECT_EQ(host::biosTickAt(988657), 17u);
+    EXPECT_EQ(host::biosTickAt(988658), 18u);
+    EXPECT_EQ(host::biosTickAt(kNoonUs), static_cast<uint32_t>(43200 * host::kPitClockHz / 65536));
+    // Past midnight the count goes on instead of falling back.
+    constexpr int64_t kMidnightUs = 24 * 3600 * int64_t{1000000};
+    EXPECT_GT(host::biosTickAt(kMidnightUs + 1000000), host::biosTickAt(kMidnightUs - 1));
+    EXPECT_EQ(host::biosTickAt(kMidnightUs), 1573042u);
+}
+
+TEST(BiosClock, NextTickChangeIsTheFirstMicrosecondOfTheNewCount) {
+    for (int64_t t : {int64_t{0}, int64_t{54925}, int64_t{988658}, kNoonUs + 12345, 24 * 3600 * int64_t{1000000} - 3}) {
+        SCOPED_TRACE(t);
+        int64_t change = host::nextTickChangeAfter(t);
+        EXPECT_GT(change, t);
+        EXPECT_EQ(host::biosTickAt(change), host::biosTickAt(t) + 1);
+        EXPECT_EQ(host::biosTickAt(change - 1), host::biosTickAt(t));
+    }
+}
+
+// ---- The machine clock of real-time runs ----------------------------------
+
+TEST(MachineClock, OnTimeWaitsAreDueOnTheBeat) {
+    host::MachineClock clock(5000);
+    clock.beginWait(10000, 8000);
+    EXPECT_EQ(clock.wallDueUs(10000), 15000);
+    clock.endWait(10000);
+    EXPECT_EQ(clock.nowUs(), 10000);
+}
+
+TEST(MachineClock, LateWaitsCatchUpWithoutChangingMachineTime) {
+    // Up to a period behind, the next waits are simply due sooner: the wall
+    // clock keeps the old beat. Machine time goes on in exact periods
+    // whatever the work between the waits takes.
+    struct Case {
+        const char* what;
+        int64_t workUs[2];  // alternately, before each wait
+    };
+    for (const Case& c : {Case{"on time", {3000, 3000}}, Case{"every other step late", {14000, 4000}},
+                          Case{"late by a whole period now and then", {19000, 500}}}) {
+        SCOPED_TRACE(c.what);
+        host::MachineClock clock(0);
+        int64_t wall = 0;
+        for (int step = 1; step <= 100; ++step) {
+            wall += c.workUs[step % 2];
+            const int64_t target = clock.nowUs() + 10000;
+            clock.beginWait(target, wall);
+            wall = std::max(wall, clock.wallDueUs(target));
+            clock.endWait(target);
+            EXPECT_EQ(clock.nowUs(), step * int64_t{10000});
+        }
+        EXPECT_EQ(clock.wallDueUs(clock.nowUs()), 1000000);
+    }
+}
+
+TEST(MachineClock, FarBehindTakesTheWallClockAsTheNewBeat) {
+    // After a stall of half a second no burst of immediate steps follows.
+    host::MachineClock clock(0);
+    clock.beginWait(10000, 500000);
+    EXPECT_EQ(clock.wallDueUs(10000), 500000);
+    clock.endWait(10000);
+    clock.beginWait(20000, 500100);
+    EXPECT_EQ(clock.wallDueUs(20000), 510000);
+    EXPECT_EQ(clock.nowUs(), 10000);
+}
+
+TEST(MachineClock, StandingStillIsNoMachineTime) {
+    host::MachineClock clock(0);
+    clock.endWait(30000);
+    clock.standStill(35000);
+    EXPECT_TRUE(clock.standingStill());
+    EXPECT_EQ(clock.machineTimeAt(4000000), 35000);
+    clock.goOn(4035000);
+    EXPECT_FALSE(clock.standingStill());
+    // Four seconds away: everything is due four seconds later.
+    EXPECT_EQ(clock.wallDueUs(40000), 4040000);
+    EXPECT_EQ(clock.machineTimeAt(4040000), 40000);
+}
+
+}  // namespace
