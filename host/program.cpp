@@ -4,7 +4,7 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/machine.h"
-#include "host/sdl/sdl_backend.h"
+#include "host/window_backend.h"
 
 #include <cstdio>
 #include <fstream>
@@ -129,7 +129,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
     } else {
-        SdlSettings settings;
+        WindowSettings settings;
         settings.programName = info.name;
         settings.windowTitle = info.windowTitle;
         settings.fullscreen = options.fullscreen;
@@ -137,7 +137,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         settings.frameLogPath = options.frameLog;
         settings.recordPath = options.record;
         std::string error;
-        backend = createSdlBackend(settings, error);
+        backend = createWindowBackend(settings, error);
         if (!backend) {
             std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
             status = 1;

@@ -1,6 +1,6 @@
 // The back end of a real window: SDL2 video, keyboard, mouse, joystick and
 // audio under the machine clock of real-time runs.
-#include "host/sdl/sdl_backend.h"
+#include "host/window_backend.h"
 
 #include "host/machine.h"
 #include "host/realtime/realtime_backend.h"
@@ -34,7 +34,7 @@ int64_t monotonicUs() {
 
 class SdlBackend final : public RealtimeBackend {
 public:
-    explicit SdlBackend(const SdlSettings& settings) : settings_(settings) {}
+    explicit SdlBackend(const WindowSettings& settings) : settings_(settings) {}
     ~SdlBackend() override;
 
     bool open(std::string& error);
@@ -58,7 +58,7 @@ private:
     void closeJoystick();
     void readJoystick();
 
-    SdlSettings settings_;
+    WindowSettings settings_;
     bool sdlStarted_ = false;
     bool joysticksStarted_ = false;
     std::unique_ptr<SdlVideo> video_;
@@ -249,7 +249,7 @@ void SdlBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
 
 }  // namespace
 
-std::unique_ptr<Backend> createSdlBackend(const SdlSettings& settings, std::string& error) {
+std::unique_ptr<Backend> createWindowBackend(const WindowSettings& settings, std::string& error) {
     auto backend = std::make_unique<SdlBackend>(settings);
     if (!backend->open(error)) return nullptr;
     return backend;

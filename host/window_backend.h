@@ -1,4 +1,6 @@
-// The back end of a real window: SDL2 video, input and audio.
+// The back end of an interactive run: a window on the desktop, or a page in
+// a browser. Which one is built decides which file implements
+// createWindowBackend; program.cpp only asks for it.
 #pragma once
 
 #include "host/backend.h"
@@ -8,7 +10,7 @@
 
 namespace host {
 
-struct SdlSettings {
+struct WindowSettings {
     const char* programName = "";  // for messages
     const char* windowTitle = "";
     bool fullscreen = false;
@@ -19,6 +21,6 @@ struct SdlSettings {
 
 // Opens the window. Returns null and sets error (one line, for the command
 // line) when there is no display to open it on.
-std::unique_ptr<Backend> createSdlBackend(const SdlSettings& settings, std::string& error);
+std::unique_ptr<Backend> createWindowBackend(const WindowSettings& settings, std::string& error);
 
 }  // namespace host
