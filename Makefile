@@ -14,7 +14,7 @@ GAME       ?= korvalinx
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps \
-                  clang libclang-rt-dev
+                  clang libclang-rt-dev desktop-file-utils man-db
 
 .PHONY: play play-classic build test bench deps deps-test deps-bench clean
 
