@@ -4,6 +4,7 @@
 #               (once normally, once under AddressSanitizer and UBSan,
 #               then the fuzz targets for a bounded time)
 #   make bench  build for speed (Release) and run every benchmark
+#   make package  build the Debian package build/korvalinx_<version>_<arch>.deb
 
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
@@ -13,10 +14,12 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
-TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps \
-                  clang libclang-rt-dev desktop-file-utils man-db
+# CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps \
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db
 
-.PHONY: play play-classic build test bench deps deps-test deps-bench clean
+.PHONY: play play-classic build test bench package deps deps-test deps-bench deps-package clean
 
 play: deps build
 	cd $(BUILD)/play && ../$(GAME)
@@ -40,6 +43,10 @@ test: deps-test
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	cd $(BUILD_FUZZ) && ctest --output-on-failure -j $(JOBS)
 
+# The package is made of what `build` built; CPack strips the programs.
+package: deps-package build
+	cd $(BUILD) && cpack
+
 bench: deps-bench
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
@@ -53,6 +60,9 @@ deps-test:
 
 deps-bench:
 	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb
+
+deps-package:
+	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
