@@ -1,5 +1,6 @@
 # Two commands do everything on a fresh Debian or Ubuntu machine:
-#   make play   install what is missing, build, and play korvalinx
+#   make play   install what is missing, build, and play korvalinx in the
+#               per-user folder where the installed game keeps its tables
 #   make test   install what is missing, build, and run every test
 #               (once normally, once under AddressSanitizer and UBSan,
 #               then the fuzz targets for a bounded time)
@@ -12,6 +13,7 @@ BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-release
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
+ARGS       ?=
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
@@ -21,8 +23,11 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps \
 
 .PHONY: play play-classic build test bench package deps deps-test deps-bench deps-package clean
 
+# The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
+# desktop entries run it, so no table is kept in the build folder.
+# Options for the game: make play ARGS="--fullscreen".
 play: deps build
-	cd $(BUILD)/play && ../$(GAME)
+	@sh tools/player-folder.sh play $(BUILD) $(GAME) $(ARGS)
 
 play-classic: GAME = korvalinx-classic
 play-classic: play
@@ -64,5 +69,8 @@ deps-bench:
 deps-package:
 	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)
 
+# Tables that an earlier `make play` kept in a build folder are moved to the
+# per-user folder first: clean never deletes a player's tables.
 clean:
+	@sh tools/player-folder.sh rescue $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
