@@ -24,6 +24,7 @@ struct Options {
     std::string headlessScript;
     std::string frameLog;
     std::string record;
+    std::string toneLog;
     bool help = false;
     bool version = false;
 };
@@ -39,6 +40,8 @@ void printHelp(const ProgramInfo& info) {
         "  --frame-log FILE    write the time of every step, in microseconds, to FILE\n"
         "  --record FILE       write the session to FILE as a script that --headless plays\n"
         "                      again exactly; its last picture goes beside it (FILE.png)\n"
+        "  --tone-log FILE     write every tone the game asks for to FILE, as the tones\n"
+        "                      setting of a script does\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n",
         info.name);
@@ -67,6 +70,8 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             if (!value(options.frameLog)) return kUsageError;
         } else if (option == "--record") {
             if (!value(options.record)) return kUsageError;
+        } else if (option == "--tone-log") {
+            if (!value(options.toneLog)) return kUsageError;
         } else if (option == "--help") {
             options.help = true;
         } else if (option == "--version") {
@@ -79,6 +84,11 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
     }
     if (!options.record.empty() && !options.headlessScript.empty()) {
         std::fprintf(stderr, "%s: --record records a session in the window; a headless run is a script already\n",
+                     info.name);
+        return kUsageError;
+    }
+    if (!options.toneLog.empty() && !options.headlessScript.empty()) {
+        std::fprintf(stderr, "%s: --tone-log logs the tones of a window run; a script names its log with 'tones FILE'\n",
                      info.name);
         return kUsageError;
     }
@@ -136,6 +146,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         settings.sound = options.sound;
         settings.frameLogPath = options.frameLog;
         settings.recordPath = options.record;
+        settings.toneLogPath = options.toneLog;
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {

@@ -17,6 +17,7 @@ struct WindowSettings {
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded
+    std::string toneLogPath;   // empty: no tone log
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

@@ -5,9 +5,7 @@
 #include "host/input_event.h"
 #include "host/machine.h"
 
-#include <cerrno>
-#include <cinttypes>
-#include <cstring>
+#include <cstdio>
 
 namespace host {
 
@@ -15,13 +13,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const st
                                                          std::string& error) {
     std::string toneLogPath = script.toneLogPath;
     std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(std::move(script)));
-    if (!toneLogPath.empty()) {
-        backend->toneLog_ = std::fopen(toneLogPath.c_str(), "w");
-        if (backend->toneLog_ == nullptr) {
-            error = "cannot write the tone log " + toneLogPath + ": " + std::strerror(errno);
-            return nullptr;
-        }
-    }
+    if (!backend->toneLog_.open(toneLogPath, false, error)) return nullptr;
     if (!backend->frameLog_.open(frameLogPath, error)) return nullptr;
     return backend;
 }
@@ -30,10 +22,6 @@ HeadlessBackend::HeadlessBackend(Script script) : script_(std::move(script)) {
     machine().mousePresent = script_.mousePresent;
     machine().mouseX = 320;
     machine().joystickX = 64;
-}
-
-HeadlessBackend::~HeadlessBackend() {
-    if (toneLog_ != nullptr) std::fclose(toneLog_);
 }
 
 void HeadlessBackend::apply(const ScriptEvent& event) {
@@ -110,8 +98,7 @@ void HeadlessBackend::pacedStep(uint32_t periodUs) {
 }
 
 void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
-    if (toneLog_ != nullptr)
-        std::fprintf(toneLog_, "%" PRId64 " %u %u\n", nowUs_ / 1000, unsigned{frequencyHz}, durationUnits);
+    toneLog_.toneRequested(nowUs_, frequencyHz, durationUnits);
 }
 
 }  // namespace host

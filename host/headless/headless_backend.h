@@ -5,8 +5,8 @@
 #include "host/backend.h"
 #include "host/frame_log.h"
 #include "host/headless/script.h"
+#include "host/tone_log.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,7 +18,6 @@ public:
     // returns null and sets error.
     static std::unique_ptr<HeadlessBackend> create(Script script, const std::string& frameLogPath,
                                                    std::string& error);
-    ~HeadlessBackend() override;
 
     void pollInput() override;
     void waitForKey() override;
@@ -41,7 +40,7 @@ private:
     Script script_;
     size_t nextEvent_ = 0;
     int64_t nowUs_ = 0;
-    FILE* toneLog_ = nullptr;
+    ToneLog toneLog_;
     FrameLog frameLog_;
 };
 

@@ -97,10 +97,6 @@ std::optional<BiosKey> keyFromCharacter(char32_t character) {
 bool parseScript(const std::string& text, Script& script, std::string& error) {
     script = Script{};
     std::u32string scratch;
-    if (!decodeUtf8(text, scratch)) {
-        error = "the script is not UTF-8 text";
-        return false;
-    }
     bool sawEvent = false;
     int64_t lastTimeUs = 0;
     size_t position = 0;
@@ -116,6 +112,9 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
             error = "line " + std::to_string(lineNumber) + ": " + what;
             return false;
         };
+        // A damaged line is named like any other broken one (no UTF-8
+        // sequence holds the byte of LF, so lines can be told apart first).
+        if (!decodeUtf8(line, scratch)) return fail("not UTF-8 text");
         std::vector<std::string_view> words = splitWords(line);
         if (words.empty() || words[0][0] == '#') continue;
         std::string_view first = words[0];

@@ -29,6 +29,7 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     programName_ = options.programName;
     startOfDayUs_ = wholeSecondsOfDayNowUs();
     if (!frameLog_.open(options.frameLogPath, error)) return false;
+    if (!toneLog_.open(options.toneLogPath, true, error)) return false;
     if (!options.recordPath.empty()) {
         if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
         lastWaitScreen_ = std::make_unique<ScreenState>();
@@ -188,6 +189,15 @@ void RealtimeBackend::waitForKey() {
         refreshPicture();
         waitForEventsUntilWallUs(wallUs + kLivelinessUs);
     }
+}
+
+void RealtimeBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
+    toneLog_.toneRequested(clock_.nowUs(), frequencyHz, durationUnits);
+    if (!toneLog_.failure().empty() && !toneLogFailureTold_) {
+        std::fprintf(stderr, "%s: %s; the log ends here\n", programName_, toneLog_.failure().c_str());
+        toneLogFailureTold_ = true;
+    }
+    soundTone(frequencyHz, durationUnits);
 }
 
 void RealtimeBackend::programEnded() {

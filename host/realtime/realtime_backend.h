@@ -12,6 +12,7 @@
 #include "host/input_event.h"
 #include "host/realtime/machine_clock.h"
 #include "host/realtime/session_recorder.h"
+#include "host/tone_log.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ struct SessionOptions {
     const char* programName = "";
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: no recording
+    std::string toneLogPath;   // empty: no tone log
 };
 
 class RealtimeBackend : public Backend {
@@ -38,6 +40,9 @@ public:
     void waitTickChanges(uint32_t count) final;
     void pacedStep(uint32_t periodUs) final;
     void programEnded() final;
+    // Logs the request at the machine time of the request and hands it to
+    // the platform's sound.
+    void queueTone(uint16_t frequencyHz, uint32_t durationUnits) final;
 
     int64_t machineTimeUs() const { return clock_.nowUs(); }
     int64_t startOfDayUs() const { return startOfDayUs_; }
@@ -62,6 +67,8 @@ protected:
     // when it or the window has changed since.
     virtual void showPicture() = 0;
     virtual void refreshPicture() = 0;
+    // Sounds a tone the game asked for.
+    virtual void soundTone(uint16_t frequencyHz, uint32_t durationUnits) = 0;
     // The machine stops or goes on (the platform pauses its sound).
     virtual void machineStandsStill(bool /*still*/) {}
 
@@ -94,6 +101,8 @@ private:
     int64_t closeWallUs_ = 0;
     bool ended_ = false;
     FrameLog frameLog_;
+    ToneLog toneLog_;
+    bool toneLogFailureTold_ = false;
     SessionRecorder recorder_;
     // The screen as the latest wait found it: the final shot of a recorded
     // session that ends by itself.

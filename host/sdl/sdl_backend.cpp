@@ -39,8 +39,6 @@ public:
 
     bool open(std::string& error);
 
-    void queueTone(uint16_t frequencyHz, uint32_t durationUnits) override;
-
 private:
     int64_t wallClockUs() override { return monotonicUs(); }
     void pumpEvents() override;
@@ -48,6 +46,7 @@ private:
     void waitForEventsUntilWallUs(int64_t wallUs) override;
     void showPicture() override { video_->present(); }
     void refreshPicture() override { video_->presentIfStale(); }
+    void soundTone(uint16_t frequencyHz, uint32_t durationUnits) override;
 
     void handle(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -97,6 +96,7 @@ bool SdlBackend::open(std::string& error) {
     session.programName = settings_.programName;
     session.frameLogPath = settings_.frameLogPath;
     session.recordPath = settings_.recordPath;
+    session.toneLogPath = settings_.toneLogPath;
     if (!startSession(session, error)) return false;
     video_->present();
     return true;
@@ -243,7 +243,7 @@ void SdlBackend::waitForEventsUntilWallUs(int64_t wallUs) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>((remainingUs + 999) / 1000));
 }
 
-void SdlBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
+void SdlBackend::soundTone(uint16_t frequencyHz, uint32_t durationUnits) {
     if (audio_) audio_->queueTone(frequencyHz, durationUnits);
 }
 

@@ -31,12 +31,32 @@ TEST(HeadlessRun, UnwritableShotEndsWithStatusOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
 }
 
-TEST(HeadlessRun, UnknownOptionIsAUsageError) {
+struct UsageError {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* named;  // what the message must name
+};
+
+class CommandLine : public testing::TestWithParam<UsageError> {};
+
+// Status 2 before anything starts, nothing written: the window's logs and
+// recording are no options of a scripted run, which has its own.
+TEST_P(CommandLine, UsageErrorEndsWithStatusTwo) {
     test::ScratchDir dir;
-    auto result = test::runProgram(Game::Korvalinx, dir.path(), {"--frobnicate"});
+    test::writeFile(dir / "s.txt", "at 1 shot a.png\n");
+    auto result = test::runProgram(Game::Korvalinx, dir.path(), GetParam().arguments);
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_NE(result.errorOutput.find("--frobnicate"), std::string::npos);
+    EXPECT_NE(result.errorOutput.find(GetParam().named), std::string::npos) << result.errorOutput;
+    for (const char* file : {"a.png", "t.log", "r.txt", "r.png"}) EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    testing::Values(UsageError{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
+                    UsageError{"ToneLogWithoutFile", {"--tone-log"}, "--tone-log"},
+                    UsageError{"ToneLogOfAScript", {"--headless", "s.txt", "--tone-log", "t.log"}, "tones FILE"},
+                    UsageError{"RecordingOfAScript", {"--record", "r.txt", "--headless", "s.txt"}, "--record"}),
+    [](const testing::TestParamInfo<UsageError>& param) { return std::string(param.param.name); });
 
 TEST(HeadlessRun, ShotIsAnIndexedPngWithTheWidenedPalette) {
     test::ScratchDir dir;

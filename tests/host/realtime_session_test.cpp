@@ -41,11 +41,12 @@ struct Arrival {
 class FakePlatform final : public host::RealtimeBackend {
 public:
     // The machine is in its power-on state when a session starts.
-    bool start(const std::string& recordPath) {
+    bool start(const std::string& recordPath, const std::string& toneLogPath = "") {
         host::resetMachine();
         host::SessionOptions options;
         options.programName = "test";
         options.recordPath = recordPath;
+        options.toneLogPath = toneLogPath;
         std::string error;
         bool started = startSession(options, error);
         EXPECT_TRUE(started) << error;
@@ -59,10 +60,10 @@ public:
     int64_t wallUs = 7000000;
     int pumps = 0;
     std::vector<bool> stillChanges;
-
-    void queueTone(uint16_t, uint32_t) override {}
+    int tonesSounded = 0;
 
 private:
+    void soundTone(uint16_t, uint32_t) override { ++tonesSounded; }
     int64_t wallClockUs() override { return wallUs; }
     void pumpEvents() override {
         ++pumps;
@@ -94,7 +95,8 @@ private:
 // What a small game sees: after every wait the machine time, SHIFT state,
 // mouse and stick readings and the key it takes. 'p' waits for a key, 't'
 // waits three ticks, 'q' ends the program. It draws a little every step, so
-// that the final shots tell the steps apart.
+// that the final shots tell the steps apart, and sounds a tone for every key
+// it takes.
 struct Seen {
     int64_t timeUs;
     uint32_t ticks;
@@ -110,6 +112,7 @@ void toyGame(const std::function<int64_t()>& now, std::vector<Seen>& seen) {
     auto look = [&] {
         host::BiosKey k{};
         int taken = host::takeKey(k) ? k.ascii << 8 | k.scan : -1;
+        if (taken >= 0) host::queueTone(static_cast<uint16_t>(100 + k.ascii + k.scan), 1 + host::shiftFlags());
         seen.push_back({now(), host::tickCount(), host::shiftFlags(), host::mouseHorizontal(),
                         host::joystickHorizontal(), taken});
         return taken;
@@ -142,11 +145,13 @@ std::vector<Seen> playLive(FakePlatform& platform) {
     return seen;
 }
 
-// Plays the recording headless in folder (where its final shot lands).
+// Plays the recording headless in folder (where its final shot lands), with
+// the tone log tones.log there.
 std::vector<Seen> replay(const std::filesystem::path& recording, const std::filesystem::path& folder) {
     host::Script script;
     std::string error;
     EXPECT_TRUE(host::parseScript(test::readFile(recording), script, error)) << error;
+    script.toneLogPath = (folder / "tones.log").string();
     host::resetMachine();
     auto backend = host::HeadlessBackend::create(std::move(script), "", error);
     EXPECT_TRUE(backend) << error;
@@ -260,7 +265,7 @@ TEST_F(RealtimeSession, RecordingPlaysBackExactly) {
         SCOPED_TRACE(byClose ? "the window is closed" : "the game ends by itself");
         FakePlatform platform;
         const auto recording = live / (byClose ? "closed.txt" : "quit.txt");
-        ASSERT_TRUE(platform.start(recording.string()));
+        ASSERT_TRUE(platform.start(recording.string(), (live / "tones.log").string()));
         platform.arrivals = busySession(platform.wallUs, byClose);
         // Now and then the game is late, once by more than a step.
         platform.workUs = {2000, 13000, 4000, 500, 2000, 9000, 1000, 3000, 2000, 30000};
@@ -276,6 +281,13 @@ TEST_F(RealtimeSession, RecordingPlaysBackExactly) {
         ASSERT_TRUE(std::filesystem::exists(live / shot));
         ASSERT_TRUE(std::filesystem::exists(played / shot));
         EXPECT_EQ(test::readFile(live / shot), test::readFile(played / shot));
+
+        // The same tones at the same machine times, and the window sounded
+        // every one it logged.
+        const std::string tones = test::readFile(live / "tones.log");
+        EXPECT_EQ(tones, test::readFile(played / "tones.log"));
+        EXPECT_EQ(platform.tonesSounded, static_cast<int>(test::readLines(live / "tones.log").size()));
+        EXPECT_GE(platform.tonesSounded, 6);
     }
 }
 
