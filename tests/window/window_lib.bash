@@ -327,3 +327,67 @@ point_pointer_at_centre() {
 type_text() {
     xdotool type --window "$WID" --delay 300 "$1" 2>/dev/null || fail "xdotool cannot type '$1'"
 }
+
+# --- Recorded sessions -------------------------------------------------------
+
+# await_tones LOG COUNT SECONDS WHAT CONDITION: waits until the tone log LOG,
+# which the window writes line by line as the game asks for tones, holds
+# COUNT lines for which the awk CONDITION (on $1 time, $2 frequency, $3
+# units) holds; fails after SECONDS. The tones tell where the game is without
+# looking at the screen: a run's play screen, hits, the end of a run.
+await_tones() {
+    local log=$1 count=$2 limit=$3 what=$4 condition=$5 got=0
+    local deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        [ -f "$log" ] && got=$(awk "$condition { n++ } END { print n + 0 }" "$log")
+        [ "$got" -ge "$count" ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no $what after $limit s ($got of $count tones)"
+        sleep 0.1
+    done
+}
+
+# hold_key KEY SECONDS: KEY is held down for SECONDS. A SHIFT key is named by
+# its key code (50 left, 62 right): xdotool's keydown Shift_R also presses
+# the left one.
+hold_key() {
+    xdotool keydown --window "$WID" "$1" || fail "cannot press $1"
+    sleep "$2"
+    xdotool keyup --window "$WID" "$1" || fail "cannot release $1"
+}
+
+# point_pointer_at FRACTION: the pointer to FRACTION (0..1) of the picture's
+# width, at its middle height (picture_rect must have been called). Whether
+# the window reads the pointer's position or its motion, the game reads
+# what the window made of it, and the recording holds that.
+point_pointer_at() {
+    local x
+    x=$(awk -v px="$PX" -v pw="$PW" -v f="$1" 'BEGIN { printf "%d", px + pw * f }')
+    xdotool mousemove --window "$WID" "$x" $((PY + PH / 2)) || fail "cannot move the pointer"
+}
+
+# play_recording DIR EXE SCRIPT: runs EXE --headless SCRIPT in DIR; sets
+# PLAYED_STATUS, and PLAYED_OUTPUT to what it wrote.
+play_recording() {
+    local exe
+    exe=$(realpath "$2")
+    PLAYED_STATUS=0
+    PLAYED_OUTPUT=$(cd "$1" && "$exe" --headless "$3" 2>&1) || PLAYED_STATUS=$?
+}
+
+# expect_same WHAT FILE FILE: the two files are the same, byte for byte.
+expect_same() {
+    [ -f "$2" ] || fail "$1: $2 is missing"
+    [ -f "$3" ] || fail "$1: $3 is missing"
+    cmp "$2" "$3" >&2 || fail "$1 differ between the window and the replay"
+    echo "$1: the same ($(wc -c <"$2") bytes)"
+}
+
+# expect_only_files DIR FILE...: DIR holds these files and no others.
+expect_only_files() {
+    local dir=$1 found wanted
+    shift
+    found=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+    wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+    [ "$found" = "$wanted" ] || fail "$dir holds '$found', not '$wanted'"
+}

@@ -1,0 +1,110 @@
+# A session of korvalinx-classic played in its real window as a player
+# would, with --record and --tone-log: the intro, a run steered with the
+# mouse and paused with the blank key, its end at the first hit, the top-ten
+# list with "Bär Jan" entered at place 6 of a prepared korva.bst, the intro
+# again, and Esc, which ends the program by itself. The recording, played
+# headless in a folder with the same list, must give the window's final
+# shot, its korva.bst and its tone log, byte for byte. The same recording fed
+# to korvalinx is just a script to it: status 0, both tables left alone.
+source "$(dirname "$0")/window_lib.bash"
+require_tools
+
+prepare_list() {
+    mkdir -p "$1"
+    printf 'Anna\r\n 900 \r\nJ\224rg\r\n 300 \r\nMia\r\n 250 \r\nOle\r\n 200 \r\n\216lfe\r\n 180 \r\nUte\r\n 0 \r\nVera\r\n 0 \r\nWim\r\n 0 \r\nXaver\r\n 0 \r\nYvo\r\n 0 \r\n' \
+        >"$1/korva.bst"
+}
+prepare_list "$WORK/run"
+prepare_list "$WORK/headless"
+cp "$WORK/run/korva.bst" "$WORK/list.bst"
+mkdir -p "$WORK/rec"
+recording=$WORK/rec/session.txt
+tones=$WORK/rec/window-tones.log
+# The level beep starts a run (500 Hz, 6 units); a hit sounds 51 crash tones
+# of 6 units.
+level_beep='$2 == 500 && $3 == 6'
+crash='$2 != 500 && $3 == 6'
+
+# await_screen WHAT TEST COUNT...: waits until the picture has COUNT or more
+# (TEST ge) or fewer (TEST lt) lit (or, with LEVEL, bright) pixels.
+await_screen() {
+    local what=$1 test=$2 count=$3 level=${4:-1} got i
+    for i in $(seq 1 100); do
+        capture "$WORK/now.xwd"
+        got=$(bright_pixels "$WORK/now.xwd" "$PX" "$PY" "$PW" "$PH" "$level" any)
+        if [ "$test" = ge ] && [ "$got" -ge "$count" ]; then return 0; fi
+        if [ "$test" = lt ] && [ "$got" -lt "$count" ]; then return 0; fi
+        sleep 0.1
+    done
+    fail "the window does not show $what ($got pixels at level $level or above)"
+}
+
+start_x
+start_game "$2" --record "$recording" --tone-log "$tones"
+wait_window "Korva Linx"
+read -r W H < <(window_size)
+picture_rect "$W" "$H"
+point_pointer_at 0.5
+# The white outside the list's ellipse covers a good part of the picture;
+# nothing of the intro is that bright.
+much_white=$((PW * PH / 8))
+
+await_screen "the intro" ge $((PW * PH / 50))
+press Return
+await_tones "$tones" 1 10 "the level beep of the run" "$level_beep"
+sleep 1.2
+for at in 0.3 0.7 0.5; do
+    point_pointer_at "$at"
+    sleep 0.25
+done
+press space
+sleep 0.5
+press a
+await_tones "$tones" 51 90 "the crash of the run" "$crash"
+await_screen "the top-ten list" ge "$much_white" 240
+type_text "Bär Jan"
+press Return
+for i in $(seq 1 50); do
+    LC_ALL=C grep -qF "$(printf 'B\204r Jan\r')" "$WORK/run/korva.bst" && break
+    [ "$i" -lt 50 ] || fail "korva.bst holds no \"Bär Jan\": $(od -c "$WORK/run/korva.bst" | head -8)"
+    sleep 0.1
+done
+# The final list waits for a key, and then the intro for Esc.
+press a
+await_screen "the intro after the list" lt "$much_white" 240
+sleep 0.3
+press Escape
+expect_clean_end "Esc on the intro"
+
+[ -s "$recording" ] || fail "no recording"
+for line in ' key Enter$' ' key Space$' ' key a$' ' key B$' ' key ä$' ' key J$' ' key Esc$' ' shot session\.png$'; do
+    grep -q "$line" "$recording" || fail "the recording has no line ending in '$line':
+$(cat "$recording")"
+done
+tail -n 1 "$recording" | grep -q ' shot session\.png$' || fail "the final shot is not the last line"
+! grep -q ' close$' "$recording" || fail "a program that ended by itself is recorded as closed"
+echo "recording: $(grep -c '^at ' "$recording") events, $(grep -c ' mouse ' "$recording") mouse readings"
+
+{ echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"
+play_recording "$WORK/headless" "$2" "$WORK/replay.txt"
+[ "$PLAYED_STATUS" = 0 ] || fail "the replay ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+expect_same "the final shots" "$WORK/rec/session.png" "$WORK/headless/session.png"
+expect_same "the lists" "$WORK/run/korva.bst" "$WORK/headless/korva.bst"
+expect_same "the tone logs" "$tones" "$WORK/headless/tones.log"
+expect_only_files "$WORK/run" korva.bst
+expect_only_files "$WORK/headless" korva.bst session.png tones.log
+
+# The other game: no korvalinx run of this script's length beats 9999 s.
+mkdir -p "$WORK/other"
+cp "$WORK/list.bst" "$WORK/other/korva.bst"
+for i in 1 2 3 4 5 6 7 8 9 10; do printf '"Eva       ",9999\r\n'; done >"$WORK/other/korvalin.bst"
+cp "$WORK/other/korvalin.bst" "$WORK/table.bst"
+play_recording "$WORK/other" "$1" "$recording"
+[ "$PLAYED_STATUS" = 0 ] || fail "korvalinx ended the recording with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+[ -z "$PLAYED_OUTPUT" ] || fail "korvalinx said: $PLAYED_OUTPUT"
+cmp -s "$WORK/other/korvalin.bst" "$WORK/table.bst" || fail "korvalinx changed korvalin.bst"
+cmp -s "$WORK/other/korva.bst" "$WORK/list.bst" || fail "korvalinx changed korva.bst"
+rm -f "$WORK/other/session.png"
+expect_only_files "$WORK/other" korva.bst korvalin.bst
+echo "korvalinx played the recording as a script: status 0, tables untouched"
+echo "PASS"
