@@ -1,5 +1,6 @@
 #include "host/realtime/session_recorder.h"
 
+#include "host/cp437.h"
 #include "host/headless/script_keys.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
@@ -21,6 +23,31 @@ std::string scriptSeconds(int64_t timeUs) {
     return seconds;
 }
 
+namespace {
+
+// The name as one word of a script line: each blank, control character or
+// byte that is no part of a UTF-8 character becomes '_'. A file name may
+// hold any byte but '/' and NUL; a script is UTF-8 lines of words.
+std::string scriptWord(std::string_view name) {
+    std::string word;
+    std::u32string character;
+    size_t i = 0;
+    while (i < name.size()) {
+        const unsigned char lead = static_cast<unsigned char>(name[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        if (lead > 0x20 && lead != 0x7F && decodeUtf8(name.substr(i, length), character) && character.size() == 1) {
+            word.append(name.substr(i, length));
+            i += length;
+        } else {
+            word.push_back('_');
+            ++i;
+        }
+    }
+    return word;
+}
+
+}  // namespace
+
 std::string finalShotPath(const std::string& scriptPath) {
     size_t slash = scriptPath.rfind('/');
     size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -28,9 +55,7 @@ std::string finalShotPath(const std::string& scriptPath) {
     const std::string txt = ".txt";
     if (name.size() > txt.size() && name.compare(name.size() - txt.size(), txt.size(), txt) == 0)
         name.resize(name.size() - txt.size());
-    for (char& c : name)
-        if (c == ' ' || c == '\t') c = '_';
-    return scriptPath.substr(0, nameStart) + name + ".png";
+    return scriptPath.substr(0, nameStart) + scriptWord(name) + ".png";
 }
 
 SessionRecorder::~SessionRecorder() {
@@ -53,9 +78,12 @@ bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const 
     char start[32];
     std::snprintf(start, sizeof start, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    // The comment names the script only where its name cannot break the line.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string shown = scriptWord(name) == name ? name : "FILE";
     writeText(std::string("# A session of ") + programName + ", recorded in its window.\n" +
-              "# Played again with: " + programName + " --headless " + path.substr(path.rfind('/') + 1) +
-              "\nstart " + start + "\nmouse yes\njoystick yes\n");
+              "# Played again with: " + programName + " --headless " + shown + "\nstart " + start +
+              "\nmouse yes\njoystick yes\n");
     if (!failure_.empty()) {
         error = failure_;
         return false;

@@ -55,7 +55,8 @@ private:
 std::string scriptSeconds(int64_t timeUs);
 
 // The final shot's file for a recording at scriptPath: the same name with
-// .png in place of a .txt ending (or added), blanks turned into '_'.
+// .png in place of a .txt ending (or added), and '_' for each blank, control
+// character or byte of no UTF-8 character, so that a script can name it.
 std::string finalShotPath(const std::string& scriptPath);
 
 }  // namespace host

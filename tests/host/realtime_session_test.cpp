@@ -291,6 +291,33 @@ TEST_F(RealtimeSession, RecordingPlaysBackExactly) {
     }
 }
 
+TEST_F(RealtimeSession, RecordingUnderAnyFileNamePlaysBack) {
+    // A file name may hold blanks, line ends and bytes of no UTF-8
+    // character; the script that names its final shot may not.
+    const struct {
+        std::string recording;
+        std::string shot;
+    } names[] = {
+        {"my session.txt", "my_session.png"},
+        {"Sitzung\xE4\n1.txt", "Sitzung__1.png"},
+        {"\xC3\x9C" "bung.rec", "\xC3\x9C" "bung.rec.png"},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.shot);
+        FakePlatform platform;
+        const auto recording = live / name.recording;
+        ASSERT_TRUE(platform.start(recording.string()));
+        platform.arrivals = busySession(platform.wallUs, true);
+        std::vector<Seen> seenLive = playLive(platform);
+        host::Script script;
+        std::string error;
+        ASSERT_TRUE(host::parseScript(test::readFile(recording), script, error)) << error;
+        ASSERT_TRUE(std::filesystem::exists(live / name.shot));
+        EXPECT_EQ(replay(recording, played.path()), seenLive);
+        EXPECT_EQ(test::readFile(live / name.shot), test::readFile(played / name.shot));
+    }
+}
+
 TEST_F(RealtimeSession, RecordingNamesEveryKindOfInput) {
     FakePlatform platform;
     const auto recording = live / "session.txt";
