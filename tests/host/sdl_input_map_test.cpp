@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "host/cp437.h"
+#include "host/headless/script_keys.h"
 #include "host/sdl/input_map.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +112,34 @@ TEST(SdlJoystick, AxisReadsZeroToOneHundredTwentyEightWithRestAtSixtyFour) {
         ASSERT_GE(reading, previous);
         ASSERT_LE(reading, 128);
         previous = reading;
+    }
+}
+
+
+// A recording writes each keystroke the window takes in as a script word; a
+// keystroke without one would be lost from the recording while the game got
+// it, and the replay would go its own way.
+TEST(WindowKeysInScripts, EveryKeystrokeTheWindowGivesHasAWordThatReadsBack) {
+    std::vector<BiosKey> given;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
+        for (bool numLock : {false, true})
+            if (auto key = host::keystrokeForKey(static_cast<SDL_Scancode>(scancode), numLock)) given.push_back(*key);
+    // Text input: every character code page 437 has, control pictures included.
+    for (int code = 0; code < 256; ++code) {
+        std::string utf8;
+        host::appendUtf8(host::cp437ToUnicode(static_cast<uint8_t>(code)), utf8);
+        for (BiosKey key : host::keystrokesForText(utf8)) given.push_back(key);
+    }
+    ASSERT_GT(given.size(), 250u);
+    for (BiosKey key : given) {
+        const std::string word = host::scriptKeyWord(key);
+        ASSERT_FALSE(word.empty()) << "no word for " << int{key.ascii} << " " << int{key.scan};
+        std::optional<BiosKey> back = host::scriptKey(word);
+        ASSERT_TRUE(back) << word;
+        EXPECT_EQ(back->ascii, key.ascii) << word;
+        EXPECT_EQ(back->scan, key.scan) << word;
+        // One word: no blank inside that the script's reader would split at.
+        EXPECT_EQ(word.find_first_of(" \t\r\n"), std::string::npos) << word;
     }
 }
 
