@@ -68,6 +68,8 @@ struct BrokenLine {
     const char* linePrefix;
 };
 
+void PrintTo(const BrokenLine& c, std::ostream* out) { *out << c.name; }
+
 class ScriptErrors : public testing::TestWithParam<BrokenLine> {};
 
 TEST_P(ScriptErrors, NameTheLine) {
@@ -80,18 +82,18 @@ TEST_P(ScriptErrors, NameTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptErrors,
     testing::Values(BrokenLine{"TimeGoesBack", "at 2 key Up\nat 1 key Up\n", "line 2:"},
-                    BrokenLine{"SettingAfterEvent", "at 1 key Up\nmouse no\n", "line 2:"},
+                    BrokenLine{"SettingAfterEvents", "at 1 key Up\nmouse no\n", "line 2:"},
                     BrokenLine{"UnknownAction", "at 1 jump\n", "line 1:"},
                     BrokenLine{"TimeNotANumber", "\n\nat x key Up\n", "line 3:"},
                     BrokenLine{"NegativeTime", "at -1 key Up\n", "line 1:"},
-                    BrokenLine{"UnknownKey", "at 1 key Hyper\n", "line 1:"},
-                    BrokenLine{"KeyWithoutCp437Character", "at 1 key \xE2\x82\xAC\n", "line 1:"},  // € is not in code page 437
-                    BrokenLine{"TextWithoutCp437Character", "at 1 type \xE2\x82\xAC\n", "line 1:"},
-                    BrokenLine{"MouseOutOfRange", "at 1 mouse 640\n", "line 1:"},
-                    BrokenLine{"HoldOfNoShiftKey", "at 1 hold ctrl\n", "line 1:"},
+                    BrokenLine{"UnknownKeyName", "at 1 key Hyper\n", "line 1:"},
+                    BrokenLine{"KeyNotInCodePage437", "at 1 key \xE2\x82\xAC\n", "line 1:"},  // € is not in code page 437
+                    BrokenLine{"TypedTextNotInCodePage437", "at 1 type \xE2\x82\xAC\n", "line 1:"},
+                    BrokenLine{"MousePastTheRange", "at 1 mouse 640\n", "line 1:"},
+                    BrokenLine{"HoldOfAnotherKey", "at 1 hold ctrl\n", "line 1:"},
                     BrokenLine{"ShotWithoutFile", "at 1 shot\n", "line 1:"},
-                    BrokenLine{"StartOutOfRange", "start 24:00:00\n", "line 1:"},
-                    BrokenLine{"MouseSettingNeitherYesNorNo", "mouse maybe\n", "line 1:"},
+                    BrokenLine{"StartPastMidnight", "start 24:00:00\n", "line 1:"},
+                    BrokenLine{"MouseNeitherYesNorNo", "mouse maybe\n", "line 1:"},
                     BrokenLine{"UnknownSetting", "speed 3\n", "line 1:"},
                     BrokenLine{"EventWithoutAction", "at 1\n", "line 1:"},
                     // Damaged text: a character cut in two, bytes that are no UTF-8.
