@@ -41,10 +41,11 @@ await_screen() {
 
 start_x
 start_game "$2" --record "$recording" --tone-log "$tones"
-wait_window "Korva Linx"
+# Its title, with or without the game's own name after it.
+wait_window "Korva Linx( Classic)?"
 read -r W H < <(window_size)
 picture_rect "$W" "$H"
-point_pointer_at 0.5
+point_pointer_at_centre
 # The white outside the list's ellipse covers a good part of the picture;
 # nothing of the intro is that bright.
 much_white=$((PW * PH / 8))
@@ -53,8 +54,8 @@ await_screen "the intro" ge $((PW * PH / 50))
 press Return
 await_tones "$tones" 1 10 "the level beep of the run" "$level_beep"
 sleep 1.2
-for at in 0.3 0.7 0.5; do
-    point_pointer_at "$at"
+for by in -0.2 0.4 -0.2; do
+    nudge_pointer "$by"
     sleep 0.25
 done
 press space
@@ -83,6 +84,8 @@ $(cat "$recording")"
 done
 tail -n 1 "$recording" | grep -q ' shot session\.png$' || fail "the final shot is not the last line"
 ! grep -q ' close$' "$recording" || fail "a program that ended by itself is recorded as closed"
+grep -q ' mouse ' "$recording" || fail "the recording has no mouse reading:
+$(cat "$recording")"
 echo "recording: $(grep -c '^at ' "$recording") events, $(grep -c ' mouse ' "$recording") mouse readings"
 
 { echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"

@@ -61,14 +61,16 @@ sleep 0.3
 press j
 expect_entry 0 "J at the quit prompt"
 
-# The second run: M chooses the mouse; the pointer goes left, right and
-# back to the middle, where the ball comes to rest under the squares.
+# The second run: M chooses the mouse; the pointer, put in the middle
+# before, goes left, right and back to the middle, where the ball comes to
+# rest under the squares.
+point_pointer_at_centre
 press Return
 await_tones "$tones" 2 10 "play screen of the second run" "$play_screen"
 press m
 sleep 1.2
-for at in 0.2 0.85 0.35 0.5; do
-    point_pointer_at "$at"
+for by in -0.3 0.6 -0.2 -0.1; do
+    nudge_pointer "$by"
     sleep 0.25
 done
 await_tones "$tones" 128 90 "end of the second run" "$crackle"
@@ -93,6 +95,8 @@ for line in ' key Down$' ' key Up$' ' key Enter$' ' key t$' ' hold lshift$' ' re
 $(cat "$recording")"
 done
 tail -n 2 "$recording" | head -n 1 | grep -q ' shot session\.png$' || fail "the final shot is not next to last"
+grep -q ' mouse ' "$recording" || fail "the recording has no mouse reading:
+$(cat "$recording")"
 echo "recording: $(grep -c '^at ' "$recording") events, $(grep -c ' mouse ' "$recording") mouse readings"
 
 # The replay, with the tone log that the recording's own settings leave out.

@@ -27,7 +27,7 @@ start_game "$1" --record "$recording"
 wait_window "Korva Linx"
 read -r W H < <(window_size)
 picture_rect "$W" "$H"
-point_pointer_at 0.5
+point_pointer_at_centre
 
 expect_entry 0 "the start"
 press Down Down

@@ -356,14 +356,16 @@ hold_key() {
     xdotool keyup --window "$WID" "$1" || fail "cannot release $1"
 }
 
-# point_pointer_at FRACTION: the pointer to FRACTION (0..1) of the picture's
-# width, at its middle height (picture_rect must have been called). Whether
-# the window reads the pointer's position or its motion, the game reads
-# what the window made of it, and the recording holds that.
-point_pointer_at() {
-    local x
-    x=$(awk -v px="$PX" -v pw="$PW" -v f="$1" 'BEGIN { printf "%d", px + pw * f }')
-    xdotool mousemove --window "$WID" "$x" $((PY + PH / 2)) || fail "cannot move the pointer"
+# nudge_pointer FRACTION: moves the pointer by FRACTION (-1..1) of the
+# picture's width (picture_rect must have been called), as a hand moves the
+# mouse. The motion goes through the XTest extension, so that it reaches the
+# window whether it follows the pointer's position or, holding the pointer,
+# its motion alone; the game reads what the window made of it, and the
+# recording holds that.
+nudge_pointer() {
+    local dx
+    dx=$(awk -v pw="$PW" -v f="$1" 'BEGIN { printf "%d", pw * f }')
+    xdotool mousemove_relative -- "$dx" 0 || fail "cannot move the pointer"
 }
 
 # play_recording DIR EXE SCRIPT: runs EXE --headless SCRIPT in DIR; sets
