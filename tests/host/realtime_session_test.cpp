@@ -318,6 +318,20 @@ TEST_F(RealtimeSession, RecordingUnderAnyFileNamePlaysBack) {
     }
 }
 
+TEST_F(RealtimeSession, ToneLogThatCannotBeWrittenIsToldOnceAndTheSessionGoesOn) {
+    FakePlatform platform;
+    // /dev/full opens, and every write to it fails.
+    ASSERT_TRUE(platform.start("", "/dev/full"));
+    platform.arrivals = busySession(platform.wallUs, false);
+    testing::internal::CaptureStderr();
+    std::vector<Seen> seen = playLive(platform);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen.back().key, 'q' << 8) << "the session ended early";
+    EXPECT_GE(platform.tonesSounded, 6) << "the tones were not sounded";
+    EXPECT_NE(said.find("cannot write the tone log /dev/full"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+}
+
 TEST_F(RealtimeSession, RecordingNamesEveryKindOfInput) {
     FakePlatform platform;
     const auto recording = live / "session.txt";
