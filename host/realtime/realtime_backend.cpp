@@ -109,8 +109,14 @@ void RealtimeBackend::waitBegins() {
     if (lastWaitScreen_) captureScreen(*lastWaitScreen_);
 }
 
+int64_t RealtimeBackend::arrivalInThisWait(int64_t machineUs) const {
+    // At least a microsecond into the wait: a replay applies an event at the
+    // wait's start time in the wait before, ahead of what the game did since.
+    return std::max(clock_.nowUs() + 1, machineUs);
+}
+
 void RealtimeBackend::endByClose(int64_t timeUs) {
-    clock_.endWait(std::max(clock_.nowUs(), timeUs));
+    clock_.endWait(arrivalInThisWait(timeUs));
     deliverQueuedInput();
     if (recorder_.active()) {
         // The screen is still as the game left it before this wait.
@@ -182,7 +188,7 @@ void RealtimeBackend::waitForKey() {
         const int64_t wallUs = wallClockUs();
         if (!queued_.empty() && !clock_.standingStill()) {
             // A key wait lasts until the input arrives.
-            clock_.endWait(clock_.machineTimeAt(wallUs));
+            clock_.endWait(arrivalInThisWait(clock_.machineTimeAt(wallUs)));
             deliverQueuedInput();
             if (!machine().keys.empty()) return;
         }

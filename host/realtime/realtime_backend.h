@@ -88,6 +88,7 @@ private:
     void pumpAndCheckClose(int64_t latestUs);
     void deliverQueuedInput();
     void waitBegins();
+    int64_t arrivalInThisWait(int64_t machineUs) const;
     [[noreturn]] void endByClose(int64_t timeUs);
 
     MachineClock clock_{0};

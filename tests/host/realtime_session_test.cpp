@@ -54,6 +54,9 @@ public:
     }
 
     std::vector<Arrival> arrivals;
+    // Input that comes at the n-th look at the events, whatever the wall
+    // clock says (within the same microsecond as the look before).
+    std::vector<std::pair<int, InputEvent>> atPump;
     // Wall time the game's own work takes before each picture is shown,
     // taken in turn.
     std::vector<int64_t> workUs{1000};
@@ -67,6 +70,8 @@ private:
     int64_t wallClockUs() override { return wallUs; }
     void pumpEvents() override {
         ++pumps;
+        for (const auto& [pump, input] : atPump)
+            if (pump == pumps) queueInput(input);
         while (next_ < arrivals.size() && arrivals[next_].wallUs <= wallUs) {
             const Arrival& a = arrivals[next_++];
             if (a.still >= 0) {
@@ -330,6 +335,53 @@ TEST_F(RealtimeSession, ToneLogThatCannotBeWrittenIsToldOnceAndTheSessionGoesOn)
     EXPECT_GE(platform.tonesSounded, 6) << "the tones were not sounded";
     EXPECT_NE(said.find("cannot write the tone log /dev/full"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+}
+
+TEST_F(RealtimeSession, InputAtTheVeryStartOfAKeyWaitBelongsToThatWait) {
+    // A key that comes in the very microsecond a key wait begins, after the
+    // game has emptied the buffer: the replay must not hand it over in the
+    // wait before, where the emptying would swallow it.
+    auto game = [](const std::function<int64_t()>& now, std::vector<Seen>& seen) {
+        host::pacedStep(host::kStarStepUs);
+        host::BiosKey k{};
+        while (host::takeKey(k)) {
+        }
+        host::waitForKey();
+        int taken = host::takeKey(k) ? k.ascii << 8 | k.scan : -1;
+        seen.push_back({now(), host::tickCount(), host::shiftFlags(), host::mouseHorizontal(),
+                        host::joystickHorizontal(), taken});
+        host::pacedStep(host::kStarStepUs);
+        host::endProgram(0);
+    };
+    FakePlatform platform;
+    const auto recording = live / "edge.txt";
+    ASSERT_TRUE(platform.start(recording.string()));
+    platform.atPump = {{2, key('x')}};
+    std::vector<Seen> seenLive;
+    host::installBackend(&platform);
+    try {
+        game([&] { return platform.machineTimeUs(); }, seenLive);
+    } catch (const host::ProgramEnd&) {
+    }
+    platform.programEnded();
+    host::installBackend(nullptr);
+    ASSERT_EQ(seenLive.size(), 1u);
+    EXPECT_EQ(seenLive[0].key, 'x' << 8);
+
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parseScript(test::readFile(recording), script, error)) << error;
+    host::resetMachine();
+    auto backend = host::HeadlessBackend::create(std::move(script), "", error);
+    ASSERT_TRUE(backend) << error;
+    std::vector<Seen> seenPlayed;
+    host::installBackend(backend.get());
+    try {
+        game([&] { return backend->virtualTimeUs(); }, seenPlayed);
+    } catch (const host::ProgramEnd&) {
+    }
+    host::installBackend(nullptr);
+    EXPECT_EQ(seenPlayed, seenLive) << test::readFile(recording);
 }
 
 TEST_F(RealtimeSession, RecordingNamesEveryKindOfInput) {
