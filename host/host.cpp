@@ -30,9 +30,6 @@ void setVideoMode(VideoMode mode) {
 }
 
 VideoMode videoMode() { return machine().mode; }
-uint8_t* vgaMemory() { return machine().vga.data(); }
-uint8_t* egaMemory() { return machine().ega.data(); }
-uint8_t* textMemory() { return machine().text.data(); }
 
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     uint8_t* entry = machine().dac.data() + index * 3;

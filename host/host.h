@@ -28,10 +28,13 @@ inline constexpr int kTextBytes = kTextColumns * kTextRows * 2;
 void setVideoMode(VideoMode mode);
 VideoMode videoMode();
 
-uint8_t* vgaMemory();   // kScreenBytes bytes, pixel (x, y) at 320*y + x
-uint8_t* egaMemory();   // kScreenBytes bytes, colour numbers 0..15
-uint8_t* textMemory();  // kTextBytes bytes: cell (r, c) from 0 at 160*r + 2*c,
-                        // the character byte, then the attribute byte
+// Video memory. The games touch it for every pixel, so these are inline
+// (defined in machine.h, over the one global machine record): no call
+// stands between a pixel and its byte.
+inline uint8_t* vgaMemory();   // kScreenBytes bytes, pixel (x, y) at 320*y + x
+inline uint8_t* egaMemory();   // kScreenBytes bytes, colour numbers 0..15
+inline uint8_t* textMemory();  // kTextBytes bytes: cell (r, c) from 0 at 160*r + 2*c,
+                               // the character byte, then the attribute byte
 
 // The DAC: 256 entries of 6-bit red, green, blue.
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
@@ -106,3 +109,6 @@ inline constexpr uint32_t kClassicPassUs = 20000; // one pass of the classic pla
 [[noreturn]] void endProgram(int exitStatus);
 
 }  // namespace host
+
+// The record behind the inline video memory accessors.
+#include "host/machine.h"

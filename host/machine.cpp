@@ -17,10 +17,8 @@ bool KeyBuffer::pop(BiosKey& key) {
     return true;
 }
 
-Machine& machine() {
-    static Machine instance;
-    return instance;
-}
+// Constant-initialised: ready before any other global is built.
+constinit Machine machineRecord;
 
 void resetMachine() {
     Machine& m = machine();

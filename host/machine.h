@@ -4,6 +4,8 @@
 // games.
 #pragma once
 
+// host.h includes this header at its end for the inline accessors it
+// declares; either may be included first.
 #include "host/host.h"
 
 #include <array>
@@ -37,7 +39,13 @@ struct Machine {
     int16_t joystickX = 64;
 };
 
-Machine& machine();
+// The one machine, a global record: reached without a call.
+extern Machine machineRecord;
+inline Machine& machine() { return machineRecord; }
+
+inline uint8_t* vgaMemory() { return machineRecord.vga.data(); }
+inline uint8_t* egaMemory() { return machineRecord.ega.data(); }
+inline uint8_t* textMemory() { return machineRecord.text.data(); }
 
 // Puts the machine into its power-on state (text mode, empty buffers).
 void resetMachine();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/keystroke.h"
+#include "host/host.h"
 
 #include <cstdint>
 
@@ -12,10 +13,39 @@ inline constexpr int32_t kFrameBufferBytes = 64000;
 
 void putPixelRun(int32_t offset, const uint8_t* bytes, int32_t count);
 void fillPixelRun(int32_t offset, uint8_t colour, int32_t count);
-uint8_t getPixel(int32_t offset);
-void putPixel(int32_t offset, uint8_t colour);
-uint16_t getPixelPair(int32_t offset);   // low byte = left pixel
-void putPixelPair(int32_t offset, uint16_t pair);
+
+// The single pixels are inline: the stars and sprites go through them for
+// every pixel of every step.
+inline uint8_t getPixel(int32_t offset) {
+    if (offset < 0 || offset >= kFrameBufferBytes) return 0;
+    return host::vgaMemory()[offset];
+}
+
+inline void putPixel(int32_t offset, uint8_t colour) {
+    if (offset < 0 || offset >= kFrameBufferBytes) return;
+    host::vgaMemory()[offset] = colour;
+}
+
+// Low byte = left pixel. A pair that reaches past either end of the frame
+// buffer reads 0 and writes nothing there.
+inline uint16_t getPixelPair(int32_t offset) {
+    if (offset >= 0 && offset < kFrameBufferBytes - 1) {
+        const uint8_t* at = host::vgaMemory() + offset;
+        return static_cast<uint16_t>(at[0] | at[1] << 8);
+    }
+    return static_cast<uint16_t>(getPixel(offset) | (getPixel(offset + 1) << 8));
+}
+
+inline void putPixelPair(int32_t offset, uint16_t pair) {
+    if (offset >= 0 && offset < kFrameBufferBytes - 1) {
+        uint8_t* at = host::vgaMemory() + offset;
+        at[0] = static_cast<uint8_t>(pair & 0xFF);
+        at[1] = static_cast<uint8_t>(pair >> 8);
+        return;
+    }
+    putPixel(offset, static_cast<uint8_t>(pair & 0xFF));
+    putPixel(offset + 1, static_cast<uint8_t>(pair >> 8));
+}
 
 // ---- Display
 void setGraphicsMode();
