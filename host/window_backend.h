@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/backend.h"
+#include "host/sdl/picture_layout.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ struct WindowSettings {
     const char* windowTitle = "";
     bool fullscreen = false;
     bool sound = true;
+    PictureOptions picture;    // scaling and aspect of the picture in the window
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded
     std::string toneLogPath;   // empty: no tone log

@@ -1,10 +1,29 @@
-// Where the picture goes in the window: 4:3 (the 320x200 and 640x400 screens
-// have pixels 1:1.2 tall), as large as fits, centred between black bars, and
-// how much to enlarge it with nearest neighbour before the final smooth
-// scaling so that every pixel keeps a sharp, even size.
+// Where the picture goes in the window and how it is enlarged. By default
+// 4:3 (the 320x200 and 640x400 screens have pixels 1:1.2 tall), as large as
+// fits, centred between black bars, enlarged by a whole factor with nearest
+// neighbour before the final smooth scaling so that every pixel keeps a
+// sharp, even size. The picture options choose other ways.
 #pragma once
 
+#include <cstdint>
+
 namespace host {
+
+enum class PictureScaling : uint8_t {
+    Sharp,    // whole factor with nearest neighbour, then linear to the rectangle
+    Integer,  // whole factors only, nothing blended; black borders around
+    Smooth,   // linear from the source pixels
+};
+
+enum class PictureAspect : uint8_t {
+    FourToThree,  // as the screens looked on a PC monitor
+    Square,       // 1:1 pixels: 320x200 and 640x400 are 8:5
+};
+
+struct PictureOptions {
+    PictureScaling scaling = PictureScaling::Sharp;
+    PictureAspect aspect = PictureAspect::FourToThree;
+};
 
 struct PictureRect {
     int x;
@@ -15,6 +34,14 @@ struct PictureRect {
 
 // The largest 4:3 rectangle centred in an output of width x height pixels.
 PictureRect fitPicture(int outputWidth, int outputHeight);
+
+// The picture rectangle of a sourceWidth x sourceHeight screen in the
+// output, as the options ask. Integer scaling takes the largest whole
+// vertical factor for which the whole horizontal factor nearest to the
+// aspect's fits too; where not even one of each fits, the picture is scaled
+// down as with Sharp.
+PictureRect layoutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
+                          const PictureOptions& options);
 
 // The whole factor for enlarging sourceSize pixels with nearest neighbour:
 // the smallest that reaches targetSize, so that the final linear scaling only

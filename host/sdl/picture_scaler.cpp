@@ -3,6 +3,7 @@
 #include "host/sdl/picture_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,25 @@ void reachOf(const ScaleAxis& axis, int begin, int end, int& from, int& to) {
     }
 }
 
+inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
+    if (share == 0 || p == q) return p;
+    uint32_t keep = 256 - share;
+    uint32_t redBlue = ((p & 0xFF00FF) * keep + (q & 0xFF00FF) * share + 0x800080) >> 8 & 0xFF00FF;
+    uint32_t green = ((p & 0x00FF00) * keep + (q & 0x00FF00) * share + 0x008000) >> 8 & 0x00FF00;
+    return redBlue | green;
+}
+
+// Source row in scaled across into out: outputs x0 .. x1-1, span by span.
+void scaleAcross(const uint32_t* in, const ScaleAxis& axis, int x0, int x1, uint32_t* out) {
+    for (int k = axis.spanOf[static_cast<size_t>(x0)]; x0 < x1; ++k) {
+        const ScaleSpan& span = axis.spans[static_cast<size_t>(k)];
+        const int end = std::min(span.end, x1);
+        const uint32_t value = blend(in[span.first], in[span.second], span.weight) & 0xFFFFFF;
+        out = std::fill_n(out, end - x0, value);
+        x0 = end;
+    }
+}
+
 }  // namespace
 
 ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
@@ -31,6 +51,7 @@ ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
     axis.first.resize(outputSize);
     axis.second.resize(outputSize);
     axis.weight.resize(outputSize);
+    axis.spanOf.resize(outputSize);
     axis.reachBegin.assign(sourceSize, outputSize);
     axis.reachEnd.assign(sourceSize, 0);
     for (int o = 0; o < outputSize; ++o) {
@@ -56,149 +77,126 @@ ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
             axis.reachBegin[s] = std::min(axis.reachBegin[s], o);
             axis.reachEnd[s] = std::max(axis.reachEnd[s], o + 1);
         }
+        ScaleSpan* last = axis.spans.empty() ? nullptr : &axis.spans.back();
+        if (last != nullptr && last->first == a && last->second == b && last->weight == share) {
+            last->end = o + 1;
+        } else {
+            axis.spans.push_back(ScaleSpan{o, o + 1, a, b, share});
+        }
+        axis.spanOf[o] = static_cast<int>(axis.spans.size()) - 1;
     }
     return axis;
 }
 
-namespace {
-
-inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
-    if (share == 0 || p == q) return p;
-    uint32_t keep = 256 - share;
-    uint32_t redBlue = ((p & 0xFF00FF) * keep + (q & 0xFF00FF) * share + 0x800080) >> 8 & 0xFF00FF;
-    uint32_t green = ((p & 0x00FF00) * keep + (q & 0x00FF00) * share + 0x008000) >> 8 & 0x00FF00;
-    return redBlue | green;
-}
-
-// Keeps the source rows a region reads, each scaled across once: an output
-// row is a copy of one of them or a blend of two neighbours, and rows are
-// read top to bottom, so two are enough.
-class RowsAcross {
-public:
-    RowsAcross(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, int x0, int x1)
-        : source_(source), sourceWidth_(sourceWidth), xAxis_(xAxis), x0_(x0), width_(x1 - x0) {
-        thread_local std::vector<uint32_t> storage;
-        storage.resize(2 * static_cast<size_t>(width_));
-        slots_[0] = storage.data();
-        slots_[1] = storage.data() + width_;
-    }
-
-    // Source row s scaled across; the row kept besides it is keep.
-    const uint32_t* row(int s, int keep) {
-        for (int k = 0; k < 2; ++k)
-            if (rows_[k] == s) return slots_[k];
-        const int k = rows_[0] == keep ? 1 : rows_[1] == keep ? 0 : rows_[0] < rows_[1] ? 0 : 1;
-        rows_[k] = s;
-        const uint32_t* in = source_ + static_cast<size_t>(s) * sourceWidth_;
-        uint32_t* out = slots_[k];
-        const int* first = xAxis_.first.data() + x0_;
-        const int* second = xAxis_.second.data() + x0_;
-        const uint16_t* weight = xAxis_.weight.data() + x0_;
-        for (int x = 0; x < width_; ++x) out[x] = blend(in[first[x]], in[second[x]], weight[x]) & 0xFFFFFF;
-        return out;
-    }
-
-private:
-    const uint32_t* source_;
-    int sourceWidth_;
-    const ScaleAxis& xAxis_;
-    int x0_;
-    int width_;
-    uint32_t* slots_[2] = {};
-    int rows_[2] = {-1, -1};
-};
-
-}  // namespace
-
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch) {
     const int width = region.x1 - region.x0;
-    if (width <= 0) return;
+    if (width <= 0 || region.y1 <= region.y0) return;
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
-    RowsAcross across(source, sourceWidth, xAxis, region.x0, region.x1);
-    for (int y = region.y0; y < region.y1; ++y) {
-        uint32_t* line = out + static_cast<size_t>(y) * outPitch + region.x0;
-        const int a = yAxis.first[y];
-        const int b = yAxis.second[y];
-        const uint32_t shareY = yAxis.weight[y];
-        if (y > region.y0 && a == yAxis.first[y - 1] && b == yAxis.second[y - 1] && shareY == yAxis.weight[y - 1]) {
-            // Most output rows repeat the one above.
-            std::memcpy(line, line - outPitch, rowBytes);
-            continue;
+    auto sourceRow = [&](int s) { return source + static_cast<size_t>(s) * sourceWidth; };
+    auto line = [&](int y) { return out + static_cast<size_t>(y) * outPitch + region.x0; };
+    // The last output row that copies one source row across, and that row.
+    int pureSource = -1;
+    const uint32_t* pureLine = nullptr;
+    thread_local std::vector<uint32_t> scratch;
+    for (int k = yAxis.spanOf[static_cast<size_t>(region.y0)], y = region.y0; y < region.y1; ++k) {
+        const ScaleSpan& span = yAxis.spans[static_cast<size_t>(k)];
+        const int end = std::min(span.end, region.y1);
+        uint32_t* first = line(y);
+        if (span.weight == 0) {
+            scaleAcross(sourceRow(span.first), xAxis, region.x0, region.x1, first);
+            pureSource = span.first;
+            pureLine = first;
+        } else {
+            // A blend of two rows across: the upper one is most often the
+            // row just drawn.
+            if (scratch.size() < 2 * static_cast<size_t>(width)) scratch.resize(2 * static_cast<size_t>(width));
+            const uint32_t* top = pureLine;
+            if (pureSource != span.first) {
+                scaleAcross(sourceRow(span.first), xAxis, region.x0, region.x1, scratch.data());
+                top = scratch.data();
+            }
+            uint32_t* bottom = scratch.data() + width;
+            scaleAcross(sourceRow(span.second), xAxis, region.x0, region.x1, bottom);
+            for (int x = 0; x < width; ++x) first[x] = blend(top[x], bottom[x], span.weight);
         }
-        const uint32_t* top = across.row(a, b);
-        if (shareY == 0) {
-            std::memcpy(line, top, rowBytes);
-            continue;
-        }
-        const uint32_t* bottom = across.row(b, a);
-        for (int x = 0; x < width; ++x) line[x] = blend(top[x], bottom[x], shareY);
+        // The rest of the span repeats its first row.
+        for (int row = y + 1; row < end; ++row) std::memcpy(line(row), first, rowBytes);
+        y = end;
     }
 }
 
-namespace {
-
-// The changed pixels of one tile of a band: columns and rows, inclusive;
-// none while lastColumn < firstColumn.
-struct TileChange {
-    int firstColumn, lastColumn, firstRow, lastRow;
-};
-
-}  // namespace
-
-std::vector<ScaleRegion> changedRegions(uint32_t* shown, const uint32_t* current, int sourceWidth,
-                                        int sourceHeight, const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
-    std::vector<ScaleRegion> regions;
-    const int tilesAcross = (sourceWidth + kTile - 1) / kTile;
-    std::vector<TileChange> tiles(static_cast<size_t>(tilesAcross));
-    const size_t rowBytes = static_cast<size_t>(sourceWidth) * sizeof(uint32_t);
-    for (int ty = 0; ty < sourceHeight; ty += kTile) {
-        const int rows = std::min(kTile, sourceHeight - ty);
-        bool anyChanged = false;
-        for (TileChange& tile : tiles) tile = {sourceWidth, -1, sourceHeight, -1};
-        for (int y = ty; y < ty + rows; ++y) {
-            const size_t at = static_cast<size_t>(y) * sourceWidth;
-            uint32_t* before = shown + at;
-            const uint32_t* after = current + at;
-            if (std::memcmp(before, after, rowBytes) == 0) continue;
-            anyChanged = true;
-            for (int tx = 0; tx < sourceWidth; tx += kTile) {
-                const int columns = std::min(kTile, sourceWidth - tx);
-                const size_t tileBytes = static_cast<size_t>(columns) * sizeof(uint32_t);
-                if (std::memcmp(before + tx, after + tx, tileBytes) == 0) continue;
-                TileChange& tile = tiles[static_cast<size_t>(tx / kTile)];
-                for (int x = tx; x < tx + columns; ++x) {
-                    if (before[x] == after[x]) continue;
-                    tile.firstColumn = std::min(tile.firstColumn, x);
-                    tile.lastColumn = std::max(tile.lastColumn, x);
+bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int height, const uint32_t* colours,
+                            uint8_t mask, uint32_t* converted, const ScaleAxis* xAxis, const ScaleAxis* yAxis) {
+    regions_.clear();
+    const bool gather = xAxis != nullptr && yAxis != nullptr;
+    const int tilesAcross = width / kTile;
+    if (gather) tiles_.assign(static_cast<size_t>(tilesAcross), kNoChange);
+    bool anyChanged = false;
+    for (int ty = 0; ty < height; ty += kTile) {
+        bool bandChanged = false;
+        const int bandEnd = std::min(ty + kTile, height);
+        for (int y = ty; y < bandEnd; ++y) {
+            const size_t row = static_cast<size_t>(y) * width;
+            const uint8_t* after = now + row;
+            uint8_t* before = shown + row;
+            if (std::memcmp(before, after, static_cast<size_t>(width)) == 0) continue;
+            bandChanged = true;
+            for (int tx = 0; tx < tilesAcross; ++tx) {
+                uint64_t is = 0, was = 0;
+                std::memcpy(&is, after + tx * kTile, sizeof is);
+                std::memcpy(&was, before + tx * kTile, sizeof was);
+                if (is == was) continue;
+                const uint64_t differ = is ^ was;
+                // The first and last of the eight pixels that differ.
+                int first = 0, last = 0;
+                if constexpr (std::endian::native == std::endian::little) {
+                    first = std::countr_zero(differ) / 8;
+                    last = 7 - std::countl_zero(differ) / 8;
+                } else {
+                    first = std::countl_zero(differ) / 8;
+                    last = 7 - std::countr_zero(differ) / 8;
                 }
+                const int x0 = tx * kTile;
+                for (int x = x0 + first; x <= x0 + last; ++x)
+                    if (after[x] != before[x]) converted[row + x] = colours[after[x] & mask];
+                std::memcpy(before + x0, &is, sizeof is);
+                if (!gather) continue;
+                TileChange& tile = tiles_[static_cast<size_t>(tx)];
+                tile.firstColumn = std::min(tile.firstColumn, x0 + first);
+                tile.lastColumn = std::max(tile.lastColumn, x0 + last);
                 tile.firstRow = std::min(tile.firstRow, y);
                 tile.lastRow = y;
-                std::memcpy(before + tx, after + tx, tileBytes);
             }
         }
-        if (!anyChanged) continue;
-        // Neighbouring changed tiles make one region: the bounds of their
-        // changed pixels, as far as those reach in the output.
-        for (int t = 0; t < tilesAcross;) {
-            if (tiles[static_cast<size_t>(t)].lastColumn < 0) {
-                ++t;
-                continue;
-            }
-            TileChange run = tiles[static_cast<size_t>(t)];
-            for (++t; t < tilesAcross && tiles[static_cast<size_t>(t)].lastColumn >= 0; ++t) {
-                const TileChange& tile = tiles[static_cast<size_t>(t)];
-                run.lastColumn = tile.lastColumn;
-                run.firstRow = std::min(run.firstRow, tile.firstRow);
-                run.lastRow = std::max(run.lastRow, tile.lastRow);
-            }
-            ScaleRegion r{};
-            reachOf(xAxis, run.firstColumn, run.lastColumn + 1, r.x0, r.x1);
-            reachOf(yAxis, run.firstRow, run.lastRow + 1, r.y0, r.y1);
-            if (r.x0 < r.x1 && r.y0 < r.y1) regions.push_back(r);
-        }
+        if (!bandChanged) continue;
+        anyChanged = true;
+        if (gather) closeBand(tilesAcross, *xAxis, *yAxis);
     }
-    return regions;
+    return anyChanged;
+}
+
+void PictureChanges::closeBand(int tilesAcross, const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
+    // Neighbouring changed tiles make one region: the bounds of their
+    // changed pixels, as far as those reach in the output.
+    for (int t = 0; t < tilesAcross;) {
+        if (tiles_[static_cast<size_t>(t)].lastColumn < 0) {
+            ++t;
+            continue;
+        }
+        TileChange run = tiles_[static_cast<size_t>(t)];
+        for (++t; t < tilesAcross && tiles_[static_cast<size_t>(t)].lastColumn >= 0; ++t) {
+            const TileChange& tile = tiles_[static_cast<size_t>(t)];
+            run.lastColumn = tile.lastColumn;
+            run.firstRow = std::min(run.firstRow, tile.firstRow);
+            run.lastRow = std::max(run.lastRow, tile.lastRow);
+        }
+        ScaleRegion r{};
+        reachOf(xAxis, run.firstColumn, run.lastColumn + 1, r.x0, r.x1);
+        reachOf(yAxis, run.firstRow, run.lastRow + 1, r.y0, r.y1);
+        if (r.x0 < r.x1 && r.y0 < r.y1) regions_.push_back(r);
+    }
+    std::fill(tiles_.begin(), tiles_.end(), kNoChange);
 }
 
 }  // namespace host

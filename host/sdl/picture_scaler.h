@@ -2,7 +2,8 @@
 // by a whole factor with nearest neighbour and then filtering linearly down
 // to the picture rectangle, computed in one pass without the intermediate
 // image. Only the parts of the window that a changed part of the picture
-// reaches are redrawn, which keeps a star step's cost small.
+// reaches are redrawn, and what changed is found in one pass over the
+// machine's screen, which keeps a star step's cost small.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +11,31 @@
 
 namespace host {
 
+// Outputs begin .. end-1 of an axis that all read the same source pixels.
+struct ScaleSpan {
+    int begin, end;
+    int first, second;
+    uint16_t weight;
+};
+
 // How one axis of the output reads the source: output pixel o blends source
 // pixels first[o] and second[o] (adjacent, or the same) with second's share
 // weight[o] / 256. Source pixel s reaches outputs reachBegin[s] .. reachEnd[s]-1.
+// The outputs come in spans that read alike (most of them copy one source
+// pixel); output o lies in spans[spanOf[o]].
 struct ScaleAxis {
     std::vector<int> first;
     std::vector<int> second;
     std::vector<uint16_t> weight;
     std::vector<int> reachBegin;
     std::vector<int> reachEnd;
+    std::vector<ScaleSpan> spans;
+    std::vector<int> spanOf;
 };
 
+// The axis of sourceSize pixels enlarged by a whole factor (at most
+// textureLimit / sourceSize, see prescaleFactor) and then filtered linearly
+// to outputSize. A limit of sourceSize filters linearly from the source.
 ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit);
 
 struct ScaleRegion {
@@ -32,12 +47,32 @@ struct ScaleRegion {
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch);
 
-// The output regions to redraw after the source changed from shown to
-// current (both sourceWidth x sourceHeight), tile by tile: neighbouring
-// changed tiles in a row of tiles make one region, which covers what the
-// changed pixels among them reach in the output and no more. Brings shown up
-// to date with current (copying only what changed).
-std::vector<ScaleRegion> changedRegions(uint32_t* shown, const uint32_t* current, int sourceWidth, int sourceHeight,
-                                        const ScaleAxis& xAxis, const ScaleAxis& yAxis);
+// What changed in a picture of palette indices since it was last shown.
+class PictureChanges {
+public:
+    // Compares now with shown (both width x height, width a multiple of 8)
+    // eight pixels at a time; where they differ, converts now's pixels
+    // through colours (index & mask) into converted (0x00RRGGBB, same
+    // layout) and brings shown up to date. True when anything changed.
+    // With axes, regions() are then the output regions to redraw, tile by
+    // tile: neighbouring changed tiles in a row of tiles make one region,
+    // which covers what the changed pixels among them reach in the output
+    // and no more. Without, regions() is empty.
+    bool update(const uint8_t* now, uint8_t* shown, int width, int height, const uint32_t* colours, uint8_t mask,
+                uint32_t* converted, const ScaleAxis* xAxis, const ScaleAxis* yAxis);
+    const std::vector<ScaleRegion>& regions() const { return regions_; }
+
+private:
+    // The changed pixels of one tile of a band: columns and rows, inclusive;
+    // none while lastColumn < firstColumn.
+    struct TileChange {
+        int firstColumn, lastColumn, firstRow, lastRow;
+    };
+    static constexpr TileChange kNoChange{1 << 30, -1, 1 << 30, -1};
+    void closeBand(int tilesAcross, const ScaleAxis& xAxis, const ScaleAxis& yAxis);
+
+    std::vector<TileChange> tiles_;
+    std::vector<ScaleRegion> regions_;
+};
 
 }  // namespace host

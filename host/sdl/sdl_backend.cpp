@@ -80,7 +80,7 @@ bool SdlBackend::open(std::string& error) {
     if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && showsNothing(SDL_GetCurrentVideoDriver()))
         return noWindow("no display answers");
     std::string why;
-    video_ = SdlVideo::open(settings_.windowTitle, settings_.fullscreen, why);
+    video_ = SdlVideo::open(settings_.windowTitle, settings_.fullscreen, settings_.picture, why);
     if (!video_) return noWindow(why);
     SDL_StartTextInput();
     joysticksStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;

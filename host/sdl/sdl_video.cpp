@@ -21,23 +21,18 @@ uint32_t rgbFrom6Bit(const uint8_t* rgb) {
     return widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
 }
 
-// Converts the pixels of a 320x200 screen through colours; with previous
-// (the screen as converted last, through the same colours) only the runs of
-// eight that differ from it.
-void convertScreen(const std::array<uint8_t, kScreenBytes>& pixels, const std::array<uint8_t, kScreenBytes>* previous,
-                   const uint32_t* colours, uint8_t mask, uint32_t* out) {
-    constexpr int kRun = 8;
-    static_assert(kScreenBytes % kRun == 0);
-    for (int i = 0; i < kScreenBytes; i += kRun) {
-        if (previous != nullptr && std::memcmp(pixels.data() + i, previous->data() + i, kRun) == 0) continue;
-        for (int k = i; k < i + kRun; ++k) out[k] = colours[pixels[k] & mask];
-    }
+// The size of the picture a mode shows, in source pixels.
+void sourceSizeOf(VideoMode mode, int& width, int& height) {
+    width = mode == VideoMode::Text80x25 ? kTextPixelWidth : kScreenWidth;
+    height = mode == VideoMode::Text80x25 ? kTextPixelHeight : kScreenHeight;
 }
 
 }  // namespace
 
-std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, std::string& error) {
+std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, const PictureOptions& picture,
+                                         std::string& error) {
     std::unique_ptr<SdlVideo> video(new SdlVideo);
+    video->options_ = picture;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     video->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
                                       kDefaultWindowHeight, flags);
@@ -50,7 +45,7 @@ std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, std
     video->windowedHeight_ = kDefaultWindowHeight;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
     video->current_.assign(largest, 0);
-    video->shown_.assign(largest, 0);
+    video->shownPixels_.assign(largest, 0);
     video->textPixels_.resize(largest);
     // The window's own surface, not one emulated with a texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -101,7 +96,9 @@ bool SdlVideo::createTextures() {
                                 sourceHeight_);
     if (source_ == nullptr) return false;
     sourceTextureWidth_ = sourceWidth_;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    // Smooth scaling filters the source itself; the others enlarge it sharp.
+    SDL_SetTextureScaleMode(source_, options_.scaling == PictureScaling::Smooth ? SDL_ScaleModeLinear
+                                                                                : SDL_ScaleModeNearest);
     SDL_UpdateTexture(source_, nullptr, current_.data(), sourceWidth_ * static_cast<int>(sizeof(uint32_t)));
     return true;
 }
@@ -136,69 +133,47 @@ void SdlVideo::toggleFullscreen() {
     windowChanged();
 }
 
-bool SdlVideo::pictureChanged() const {
+SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis* yAxis) {
     const Machine& m = machine();
-    if (!haveSnapshot_ || m.mode != shownMode_) return true;
+    const bool newMode = !haveSnapshot_ || m.mode != shownMode_;
+    bool whole = newMode;
+    const uint8_t* pixels = nullptr;
+    uint8_t mask = 0x0F;
+    if (newMode && m.mode != VideoMode::Vga256)
+        for (int i = 0; i < 16; ++i) colours_[i] = rgbFrom6Bit(egaPalette() + i * 3);
     switch (m.mode) {
     case VideoMode::Vga256:
-        return m.vga != shownPixels_ || m.dac != shownDac_;
-    case VideoMode::Ega16:
-        return m.ega != shownPixels_;
-    case VideoMode::Text80x25:
-        return m.text != shownText_;
-    }
-    return true;
-}
-
-void SdlVideo::takeSnapshot() {
-    const Machine& m = machine();
-    shownMode_ = m.mode;
-    switch (m.mode) {
-    case VideoMode::Vga256:
-        shownPixels_ = m.vga;
-        shownDac_ = m.dac;
+        // A new palette changes every pixel.
+        if (newMode || m.dac != shownDac_) {
+            for (int i = 0; i < 256; ++i) colours_[i] = rgbFrom6Bit(m.dac.data() + i * 3);
+            shownDac_ = m.dac;
+            whole = true;
+        }
+        pixels = m.vga.data();
+        mask = 0xFF;
         break;
     case VideoMode::Ega16:
-        shownPixels_ = m.ega;
+        pixels = m.ega.data();
         break;
     case VideoMode::Text80x25:
-        shownText_ = m.text;
-        break;
-    }
-    haveSnapshot_ = true;
-}
-
-bool SdlVideo::convertPicture() {
-    if (!pictureChanged()) return false;
-    const Machine& m = machine();
-    uint32_t colours[256];
-    switch (m.mode) {
-    case VideoMode::Vga256: {
-        for (int i = 0; i < 256; ++i) colours[i] = rgbFrom6Bit(m.dac.data() + i * 3);
-        const bool samePalette = haveSnapshot_ && shownMode_ == m.mode && shownDac_ == m.dac;
-        convertScreen(m.vga, samePalette ? &shownPixels_ : nullptr, colours, 0xFF, current_.data());
-        sourceWidth_ = kScreenWidth;
-        sourceHeight_ = kScreenHeight;
-        break;
-    }
-    case VideoMode::Ega16: {
-        for (int i = 0; i < 16; ++i) colours[i] = rgbFrom6Bit(egaPalette() + i * 3);
-        const bool sameMode = haveSnapshot_ && shownMode_ == m.mode;
-        convertScreen(m.ega, sameMode ? &shownPixels_ : nullptr, colours, 0x0F, current_.data());
-        sourceWidth_ = kScreenWidth;
-        sourceHeight_ = kScreenHeight;
-        break;
-    }
-    case VideoMode::Text80x25:
-        for (int i = 0; i < 16; ++i) colours[i] = rgbFrom6Bit(egaPalette() + i * 3);
+        if (!newMode && m.text == shownText_) return Change::None;
         renderTextScreen(m.text.data(), textPixels_.data());
-        for (size_t i = 0; i < textPixels_.size(); ++i) current_[i] = colours[textPixels_[i] & 0x0F];
-        sourceWidth_ = kTextPixelWidth;
-        sourceHeight_ = kTextPixelHeight;
+        shownText_ = m.text;
+        pixels = textPixels_.data();
         break;
     }
-    takeSnapshot();
-    return true;
+    sourceSizeOf(m.mode, sourceWidth_, sourceHeight_);
+    shownMode_ = m.mode;
+    haveSnapshot_ = true;
+    const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
+    if (whole) {
+        for (size_t i = 0; i < count; ++i) current_[i] = colours_[pixels[i] & mask];
+        std::memcpy(shownPixels_.data(), pixels, count);
+        return Change::All;
+    }
+    const bool changed = changes_.update(pixels, shownPixels_.data(), sourceWidth_, sourceHeight_, colours_, mask,
+                                         current_.data(), xAxis, yAxis);
+    return changed ? Change::Some : Change::None;
 }
 
 void SdlVideo::outputSize(int& width, int& height) {
@@ -211,33 +186,46 @@ void SdlVideo::outputSize(int& width, int& height) {
     }
 }
 
-void SdlVideo::presentOnSurface(bool changed) {
+PictureRect SdlVideo::pictureRect(int outputWidth, int outputHeight) const {
+    return layoutPicture(outputWidth, outputHeight, sourceWidth_, sourceHeight_, options_);
+}
+
+void SdlVideo::presentOnSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     // What is not drawn now must all be drawn once the window is back.
     if (surface == nullptr) {
+        updatePicture(nullptr, nullptr);
         surfaceFull_ = true;
         return;
     }
-    PictureRect rect = fitPicture(surface->w, surface->h);
     if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
         surfaceWidth_ = surface->w;
         surfaceHeight_ = surface->h;
         surfaceFull_ = true;
     }
+    // The axes are those of the screen as it is now, whatever was shown.
+    int width = 0, height = 0;
+    sourceSizeOf(machine().mode, width, height);
+    const PictureRect rect = layoutPicture(surface->w, surface->h, width, height, options_);
     if (rect.width <= 0 || rect.height <= 0) {
+        updatePicture(nullptr, nullptr);
         surfaceFull_ = true;
         return;
     }
-    if (axisSourceWidth_ != sourceWidth_ || axisSourceHeight_ != sourceHeight_ || axisRect_.width != rect.width ||
+    if (axisSourceWidth_ != width || axisSourceHeight_ != height || axisRect_.width != rect.width ||
         axisRect_.height != rect.height) {
-        xAxis_ = makeScaleAxis(sourceWidth_, rect.width, kSurfaceTextureLimit);
-        yAxis_ = makeScaleAxis(sourceHeight_, rect.height, kSurfaceTextureLimit);
-        axisSourceWidth_ = sourceWidth_;
-        axisSourceHeight_ = sourceHeight_;
+        // Smooth scaling filters the source itself, without enlarging it first.
+        const bool smooth = options_.scaling == PictureScaling::Smooth;
+        xAxis_ = makeScaleAxis(width, rect.width, smooth ? width : kSurfaceTextureLimit);
+        yAxis_ = makeScaleAxis(height, rect.height, smooth ? height : kSurfaceTextureLimit);
+        axisSourceWidth_ = width;
+        axisSourceHeight_ = height;
         axisRect_ = rect;
         surfaceFull_ = true;
     }
-    if (!surfaceFull_ && !changed) return;
+    const Change change = surfaceFull_ ? updatePicture(nullptr, nullptr) : updatePicture(&xAxis_, &yAxis_);
+    if (change == Change::All) surfaceFull_ = true;
+    if (!surfaceFull_ && change == Change::None) return;
 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         surfaceFull_ = true;
@@ -258,21 +246,17 @@ void SdlVideo::presentOnSurface(bool changed) {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window_);
         surfaceFull_ = false;
-        std::copy(current_.begin(), current_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
-    } else {
-        // Also brings shown_ up to date.
-        std::vector<ScaleRegion> regions =
-            changedRegions(shown_.data(), current_.data(), sourceWidth_, sourceHeight_, xAxis_, yAxis_);
-        updateRects_.clear();
-        for (const ScaleRegion& region : regions) {
-            draw(region);
-            updateRects_.push_back(
-                SDL_Rect{rect.x + region.x0, rect.y + region.y0, region.x1 - region.x0, region.y1 - region.y0});
-        }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (!updateRects_.empty())
-            SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
+        return;
     }
+    updateRects_.clear();
+    for (const ScaleRegion& region : changes_.regions()) {
+        draw(region);
+        updateRects_.push_back(
+            SDL_Rect{rect.x + region.x0, rect.y + region.y0, region.x1 - region.x0, region.y1 - region.y0});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!updateRects_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
 }
 
 void SdlVideo::prepareScaledTexture(const PictureRect& rect) {
@@ -304,28 +288,31 @@ void SdlVideo::presentWithRenderer(bool changed) {
     if (source_ == nullptr) return;
     int outputWidth = 0, outputHeight = 0;
     outputSize(outputWidth, outputHeight);
-    PictureRect rect = fitPicture(outputWidth, outputHeight);
-    if (targetsSupported_ && !scaledValid_) prepareScaledTexture(rect);
+    PictureRect rect = pictureRect(outputWidth, outputHeight);
+    const bool prescaled = targetsSupported_ && options_.scaling == PictureScaling::Sharp;
+    if (prescaled && !scaledValid_) prepareScaledTexture(rect);
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
-    SDL_RenderCopy(renderer_, scaledValid_ && scaled_ != nullptr ? scaled_ : source_, nullptr, &destination);
+    SDL_RenderCopy(renderer_, prescaled && scaledValid_ && scaled_ != nullptr ? scaled_ : source_, nullptr,
+                   &destination);
     SDL_RenderPresent(renderer_);
 }
 
-void SdlVideo::present() {
-    bool changed = convertPicture();
+void SdlVideo::present() { show(true); }
+
+void SdlVideo::presentIfStale() { show(false); }
+
+void SdlVideo::show(bool always) {
     if (useSurface_) {
-        presentOnSurface(changed);
+        // Draws only what changed, and nothing when nothing did.
+        presentOnSurface();
     } else {
-        presentWithRenderer(changed);
+        const Change change = updatePicture(nullptr, nullptr);
+        if (always || stale_ || change != Change::None) presentWithRenderer(change != Change::None);
     }
     stale_ = false;
-}
-
-void SdlVideo::presentIfStale() {
-    if (stale_ || pictureChanged()) present();
 }
 
 int16_t SdlVideo::pointerMoved(int x, int y) {
@@ -337,7 +324,7 @@ int16_t SdlVideo::pointerMoved(int x, int y) {
         x = static_cast<int>(int64_t{x} * outputWidth / windowWidth);
         y = static_cast<int>(int64_t{y} * outputHeight / windowHeight);
     }
-    PictureRect rect = fitPicture(outputWidth, outputHeight);
+    PictureRect rect = pictureRect(outputWidth, outputHeight);
     bool overPicture = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
     if (overPicture == cursorShown_) {
         SDL_ShowCursor(overPicture ? SDL_DISABLE : SDL_ENABLE);

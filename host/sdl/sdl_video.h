@@ -1,11 +1,13 @@
 // The window and how the machine's screen appears in it: converted through
-// the palette in force, enlarged by a whole factor with nearest neighbour,
-// then scaled linearly into a 4:3 rectangle between black bars.
+// the palette in force and scaled into the picture rectangle as the picture
+// options ask (by default enlarged by a whole factor with nearest neighbour,
+// then scaled linearly into a 4:3 rectangle between black bars).
 //
 // Two ways to draw: by default in software into the window's own surface,
 // redrawing only what changed (cheap on any machine, GPU or not); where the
 // system offers no such surface, through an SDL renderer with an
-// intermediate texture.
+// intermediate texture. Either way what changed is found in one pass over
+// the machine's screen, and only what changed is converted.
 #pragma once
 
 #include "host/host.h"
@@ -25,7 +27,8 @@ namespace host {
 class SdlVideo {
 public:
     // Null and error set when no window can be opened.
-    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, std::string& error);
+    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, const PictureOptions& picture,
+                                          std::string& error);
     ~SdlVideo();
 
     // Shows the machine's screen as it is now.
@@ -42,32 +45,39 @@ public:
     int16_t pointerMoved(int x, int y);
 
 private:
+    // What a pass over the machine's screen found.
+    enum class Change : uint8_t { None, Some, All };
+
     SdlVideo() = default;
     bool openRenderer(std::string& error);
     bool surfaceUsable();
     bool createTextures();
     void destroyTextures();
-    // Converts the machine's screen into current_ when it differs from what
-    // was converted last; true when it did.
-    bool convertPicture();
-    bool pictureChanged() const;
-    void takeSnapshot();
-    void presentOnSurface(bool changed);
+    void show(bool always);
+    // Brings current_ up to date with the machine's screen. With axes (for
+    // the source as it is now) the regions to redraw are in changes_.
+    Change updatePicture(const ScaleAxis* xAxis, const ScaleAxis* yAxis);
+    void presentOnSurface();
     void presentWithRenderer(bool changed);
     void prepareScaledTexture(const PictureRect& rect);
     void outputSize(int& width, int& height);
+    PictureRect pictureRect(int outputWidth, int outputHeight) const;
 
     SDL_Window* window_ = nullptr;
+    PictureOptions options_;
     bool stale_ = true;
     bool cursorShown_ = true;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 
-    // The picture in 0x00RRGGBB, as converted now and as last shown.
+    // The picture in 0x00RRGGBB, as converted from the machine's screen.
     int sourceWidth_ = kScreenWidth;
     int sourceHeight_ = kScreenHeight;
     std::vector<uint32_t> current_;
-    std::vector<uint32_t> shown_;
+    // The palette indices current_ was converted from, and the colours.
+    std::vector<uint8_t> shownPixels_;
+    uint32_t colours_[256] = {};
+    PictureChanges changes_;
     std::vector<uint8_t> textPixels_;
 
     // Drawing into the window surface.
@@ -93,10 +103,9 @@ private:
     bool targetsSupported_ = false;
     int maxTextureSize_ = 4096;
 
-    // The machine state current_ was converted from.
+    // The machine state current_ was converted from, besides shownPixels_.
     bool haveSnapshot_ = false;
     VideoMode shownMode_ = VideoMode::Text80x25;
-    std::array<uint8_t, kScreenBytes> shownPixels_{};
     std::array<uint8_t, kTextBytes> shownText_{};
     std::array<uint8_t, 768> shownDac_{};
 };

@@ -3,6 +3,8 @@
 #include "host/sdl/picture_layout.h"
 #include "host/sdl/picture_scaler.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -96,18 +98,41 @@ TEST(SdlPictureScaler, ScaledPixelsAreSourceColoursOrBlendsOfNeighbours) {
     EXPECT_EQ(out[0], 0x000000u);
 }
 
-TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
-    const int w = 320, h = 200;
-    std::vector<uint32_t> before(w * h, 0), after(w * h, 0);
+// The screen as last shown and as it is now, in palette indices, with the
+// picture converted from it and the axes of a 960x720 window.
+struct ChangeFixture {
+    static constexpr int w = 320, h = 200;
+    std::vector<uint8_t> shown = std::vector<uint8_t>(w * h, 0);
+    std::vector<uint8_t> now = std::vector<uint8_t>(w * h, 0);
+    std::vector<uint32_t> converted = std::vector<uint32_t>(w * h, 0);
+    uint32_t colours[256] = {};
     host::ScaleAxis xAxis = host::makeScaleAxis(w, 960, 1 << 15);
     host::ScaleAxis yAxis = host::makeScaleAxis(h, 720, 1 << 15);
-    EXPECT_TRUE(host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis).empty());
+    host::PictureChanges changes;
 
-    after[100 * w + 50] = 0xFFFFFF;  // one star: tile (6, 12)
-    after[100 * w + 57] = 0xFFFFFF;  // same tile
-    after[100 * w + 58] = 0xFFFFFF;  // the next tile: merges into one region
-    after[5 * w + 300] = 0x00FF00;
-    auto regions = host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis);
+    ChangeFixture() {
+        for (int i = 0; i < 256; ++i) colours[i] = 0x010101u * static_cast<uint32_t>(i);
+        colours[2] = 0x00FF00;
+        colours[15] = 0xFFFFFF;
+    }
+    bool update() {
+        return changes.update(now.data(), shown.data(), w, h, colours, 0xFF, converted.data(), &xAxis, &yAxis);
+    }
+};
+
+TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
+    ChangeFixture f;
+    const int w = f.w;
+    const host::ScaleAxis& yAxis = f.yAxis;
+    EXPECT_FALSE(f.update());
+    EXPECT_TRUE(f.changes.regions().empty());
+
+    f.now[100 * w + 50] = 15;  // one star: tile (6, 12)
+    f.now[100 * w + 57] = 15;  // same tile
+    f.now[100 * w + 58] = 15;  // the next tile: merges into one region
+    f.now[5 * w + 300] = 2;
+    EXPECT_TRUE(f.update());
+    const auto& regions = f.changes.regions();
     ASSERT_EQ(regions.size(), 2u);
     // Exactly the output pixels the changed pixels reach: column 300 is
     // output columns 900..902, columns 50..58 are 150..176.
@@ -121,19 +146,44 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     EXPECT_EQ(regions[1].y1, yAxis.reachEnd[100]);
 
     // The picture shown is now the changed one: the same again changes nothing.
-    EXPECT_EQ(before, after);
-    EXPECT_TRUE(host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis).empty());
+    EXPECT_EQ(f.shown, f.now);
+    EXPECT_FALSE(f.update());
+    EXPECT_TRUE(f.changes.regions().empty());
 
     // Changes in the same tile at different rows, the lower one further
     // left: one region over both.
-    after[16 * w + 22] = 0x0000FF;
-    after[20 * w + 17] = 0x0000FF;
-    regions = host::changedRegions(before.data(), after.data(), w, h, xAxis, yAxis);
-    ASSERT_EQ(regions.size(), 1u);
-    EXPECT_EQ(regions[0].x0, 51);
-    EXPECT_EQ(regions[0].x1, 69);
-    EXPECT_EQ(regions[0].y0, yAxis.reachBegin[16]);
-    EXPECT_EQ(regions[0].y1, yAxis.reachEnd[20]);
+    f.now[16 * w + 22] = 1;
+    f.now[20 * w + 17] = 1;
+    EXPECT_TRUE(f.update());
+    ASSERT_EQ(f.changes.regions().size(), 1u);
+    EXPECT_EQ(f.changes.regions()[0].x0, 51);
+    EXPECT_EQ(f.changes.regions()[0].x1, 69);
+    EXPECT_EQ(f.changes.regions()[0].y0, yAxis.reachBegin[16]);
+    EXPECT_EQ(f.changes.regions()[0].y1, yAxis.reachEnd[20]);
+}
+
+// Only the changed pixels are converted, through the colours and the mask,
+// wherever they sit in their eight; without axes no regions are gathered,
+// but the picture and the copy shown are brought up to date all the same.
+TEST(SdlPictureScaler, ChangedPixelsAloneAreConverted) {
+    ChangeFixture f;
+    const uint32_t untouched = 0xDEADBEEF;
+    std::fill(f.converted.begin(), f.converted.end(), untouched);
+    const int changed[] = {0, 7, 8, 319, 320 * 100 + 163, 320 * 199 + 312, 320 * 200 - 1};
+    for (int at : changed) f.now[at] = 15;
+    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, f.colours, 0xFF, f.converted.data(),
+                                 nullptr, nullptr));
+    EXPECT_TRUE(f.changes.regions().empty());
+    EXPECT_EQ(f.shown, f.now);
+    for (int i = 0; i < f.w * f.h; ++i) {
+        const bool isChanged = std::find(std::begin(changed), std::end(changed), i) != std::end(changed);
+        ASSERT_EQ(f.converted[i], isChanged ? 0xFFFFFFu : untouched) << "pixel " << i;
+    }
+    // Colour numbers of the 16-colour screens are masked.
+    f.now[5] = 0x12;
+    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, f.colours, 0x0F, f.converted.data(),
+                                 nullptr, nullptr));
+    EXPECT_EQ(f.converted[5], f.colours[2]);
 }
 
 // Scaling a region gives the same pixels as scaling the whole picture, at
@@ -158,6 +208,138 @@ TEST(SdlPictureScaler, RegionsMatchTheWholePicture) {
                                   {x0, y0, std::min(x0 + 11, outW), std::min(y0 + 7, outH)}, parts.data(), outW);
         ASSERT_EQ(whole, parts);
     }
+}
+
+// What the scaler is to give, pixel by pixel from the axes: a blend of the
+// two rows' blends across, as a linear filter over the enlarged picture.
+uint32_t blendReference(uint32_t p, uint32_t q, uint32_t share) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+        const uint32_t a = (p >> shift) & 0xFF, b = (q >> shift) & 0xFF;
+        out |= ((a * (256 - share) + b * share + 128) >> 8) << shift;
+    }
+    return out;
+}
+
+// The fast paths of scaleRegion (spans copied, rows repeated, blended rows
+// built from the row above) give exactly what the axes say, for every kind
+// of scaling and at window sizes with whole and uneven factors.
+TEST(SdlPictureScaler, EveryPixelIsWhatItsAxesSay) {
+    const int w = 40, h = 25;
+    std::vector<uint32_t> source(w * h);
+    uint32_t seed = 777;
+    for (uint32_t& p : source) {
+        seed = seed * 1103515245 + 12345;
+        p = (seed >> 8) & 0xFFFFFF;
+    }
+    struct Case {
+        const char* name;
+        int outW, outH, limitW, limitH;
+    };
+    const Case cases[] = {
+        {"sharp, whole", 120, 100, 1 << 15, 1 << 15}, {"sharp, uneven", 97, 73, 1 << 15, 1 << 15},
+        {"sharp, larger", 333, 250, 1 << 15, 1 << 15}, {"smooth", 150, 91, w, h},
+        {"smaller than the source", 30, 20, 1 << 15, 1 << 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::ScaleAxis xAxis = host::makeScaleAxis(w, c.outW, c.limitW);
+        host::ScaleAxis yAxis = host::makeScaleAxis(h, c.outH, c.limitH);
+        // The spans are the axis itself, in runs.
+        for (const host::ScaleAxis* axis : {&xAxis, &yAxis}) {
+            int next = 0;
+            for (size_t k = 0; k < axis->spans.size(); ++k) {
+                const host::ScaleSpan& span = axis->spans[k];
+                ASSERT_EQ(span.begin, next);
+                ASSERT_LT(span.begin, span.end);
+                for (int o = span.begin; o < span.end; ++o) {
+                    ASSERT_EQ(axis->first[o], span.first);
+                    ASSERT_EQ(axis->second[o], span.second);
+                    ASSERT_EQ(axis->weight[o], span.weight);
+                    ASSERT_EQ(axis->spanOf[o], static_cast<int>(k));
+                }
+                next = span.end;
+            }
+            ASSERT_EQ(next, static_cast<int>(axis->first.size()));
+        }
+        std::vector<uint32_t> out(c.outW * c.outH, 0xDEADBEEF);
+        host::scaleRegion(source.data(), w, xAxis, yAxis, {0, 0, c.outW, c.outH}, out.data(), c.outW);
+        for (int y = 0; y < c.outH; ++y) {
+            for (int x = 0; x < c.outW; ++x) {
+                auto across = [&](int s) {
+                    const uint32_t* row = source.data() + s * w;
+                    return blendReference(row[xAxis.first[x]], row[xAxis.second[x]], xAxis.weight[x]);
+                };
+                const uint32_t expected =
+                    blendReference(across(yAxis.first[y]), across(yAxis.second[y]), yAxis.weight[y]);
+                ASSERT_EQ(out[y * c.outW + x], expected) << "at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(SdlPictureScaler, SmoothScalingBlendsFromTheSource) {
+    // Linear from 320 source pixels to 960: a third of the outputs copy one,
+    // the others blend neighbours by a third.
+    host::ScaleAxis axis = host::makeScaleAxis(320, 960, 320);
+    EXPECT_EQ(axis.first[4], 1);
+    EXPECT_EQ(axis.weight[4], 0);
+    EXPECT_EQ(axis.first[5], 1);
+    EXPECT_EQ(axis.second[5], 2);
+    EXPECT_EQ(axis.weight[5], 85);
+    EXPECT_EQ(axis.first[6], 1);
+    EXPECT_EQ(axis.weight[6], 171);
+}
+
+// Every option at a few window sizes: the picture's rectangle in the window.
+TEST(SdlPictureLayout, OptionsPlaceThePicture) {
+    using host::PictureAspect;
+    using host::PictureScaling;
+    struct Case {
+        const char* name;
+        PictureScaling scaling;
+        PictureAspect aspect;
+        int outW, outH, srcW, srcH;
+        host::PictureRect expected;
+    };
+    const Case cases[] = {
+        {"sharp 4:3 is the 4:3 fit", PictureScaling::Sharp, PictureAspect::FourToThree, 1920, 1080, 320, 200,
+         {240, 0, 1440, 1080}},
+        {"smooth 4:3 alike", PictureScaling::Smooth, PictureAspect::FourToThree, 960, 720, 320, 200,
+         {0, 0, 960, 720}},
+        {"sharp square: 8:5", PictureScaling::Sharp, PictureAspect::Square, 960, 720, 320, 200,
+         {0, 60, 960, 600}},
+        {"square in a wide window", PictureScaling::Smooth, PictureAspect::Square, 1920, 1080, 320, 200,
+         {96, 0, 1728, 1080}},
+        {"integer square", PictureScaling::Integer, PictureAspect::Square, 1920, 1080, 320, 200,
+         {160, 40, 1600, 1000}},
+        {"integer 4:3: pixels 4 by 5", PictureScaling::Integer, PictureAspect::FourToThree, 1920, 1080, 320, 200,
+         {320, 40, 1280, 1000}},
+        {"integer 4:3 exact at 5 by 6", PictureScaling::Integer, PictureAspect::FourToThree, 1600, 1200, 320, 200,
+         {0, 0, 1600, 1200}},
+        {"integer 4:3 at 960x720", PictureScaling::Integer, PictureAspect::FourToThree, 960, 720, 320, 200,
+         {0, 60, 960, 600}},
+        {"integer, text screen once", PictureScaling::Integer, PictureAspect::FourToThree, 960, 720, 640, 400,
+         {160, 160, 640, 400}},
+        {"integer, narrow window: smaller, not stretched", PictureScaling::Integer, PictureAspect::Square, 700,
+         1000, 320, 200, {30, 300, 640, 400}},
+        {"integer, too small for once: scaled down", PictureScaling::Integer, PictureAspect::FourToThree, 320, 240,
+         640, 400, {0, 0, 320, 240}},
+        {"integer square, too small: 8:5 scaled down", PictureScaling::Integer, PictureAspect::Square, 320, 240,
+         640, 400, {0, 20, 320, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::PictureRect r = host::layoutPicture(c.outW, c.outH, c.srcW, c.srcH, {c.scaling, c.aspect});
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
+    // The defaults are today's picture.
+    host::PictureOptions defaults;
+    EXPECT_EQ(defaults.scaling, PictureScaling::Sharp);
+    EXPECT_EQ(defaults.aspect, PictureAspect::FourToThree);
 }
 
 }  // namespace
