@@ -20,6 +20,10 @@ bool takeTargetOption(int argc, char** argv, int& i, BenchTarget& target) {
         target.frameLog = argv[++i];
         return true;
     }
+    if (std::strcmp(argv[i], "--sound-log") == 0 && i + 1 < argc) {
+        target.soundLog = argv[++i];
+        return true;
+    }
     return false;
 }
 
@@ -28,6 +32,7 @@ int runBenchProgram(const char* name, const BenchTarget& target, void (*body)())
     std::filesystem::path script;
     if (target.window) {
         if (!target.frameLog.empty()) words.insert(words.end(), {"--frame-log", target.frameLog});
+        if (!target.soundLog.empty()) words.insert(words.end(), {"--sound-log", target.soundLog});
     } else {
         // The script only has to outlast the benchmark: one event far beyond it.
         script = std::filesystem::temp_directory_path() /

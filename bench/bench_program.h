@@ -11,9 +11,11 @@ namespace bench {
 struct BenchTarget {
     bool window = false;
     std::string frameLog;  // window only: the host's --frame-log
+    std::string soundLog;  // window only: the host's --sound-log
 };
 
-// Reads "--window" and "--frame-log FILE" at argv[i]; true when it took one
+// Reads "--window", "--frame-log FILE" and "--sound-log FILE" at argv[i];
+// true when it took one
 // (i then points at the last word taken).
 bool takeTargetOption(int argc, char** argv, int& i, BenchTarget& target);
 

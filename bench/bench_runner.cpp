@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -36,9 +37,24 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-// CPU seconds the running process has used so far, all its threads.
+// CPU seconds the running process has used so far, all its threads: to the
+// nanosecond from the scheduler's own account of each thread where the
+// kernel keeps one, else in clock ticks from the process's stat.
 std::optional<double> cpuSecondsOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string base = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    std::optional<double> fromScheduler;
+    for (const auto& task : std::filesystem::directory_iterator(base + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (!(in >> ns)) {
+            fromScheduler.reset();
+            break;
+        }
+        fromScheduler = fromScheduler.value_or(0) + static_cast<double>(ns) / 1e9;
+    }
+    if (fromScheduler) return fromScheduler;
+    std::ifstream in(base + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The command name may hold blanks: fields are counted after its ')'.
     size_t close = text.rfind(')');

@@ -1,7 +1,8 @@
 // How many frames of play korvalinx draws per second: runs the real frame code
 // (steering, grid, ball, square, stars, clock, hit test, keys) in a loop.
 //
-//   bench_play [--frames N] [--run-seconds S] [--window [--frame-log FILE]]
+//   bench_play [--frames N] [--run-seconds S] [--tone-every N]
+//              [--window [--frame-log FILE] [--sound-log FILE]]
 //
 // Headless, the virtual clock takes the place of the 10 ms frame wait, so the
 // rate is what the code can do. With --window the frames are played in a real
@@ -10,7 +11,10 @@
 //
 // Every S seconds of play a new run is set up, so that the levels played stay
 // those of ordinary runs (S = 60: levels 1..2; S = 300: up to 10). The energy
-// is topped up before each frame so that a run never ends early.
+// is topped up before each frame so that a run never ends early. With
+// --tone-every N a short beep is asked for every N frames besides the
+// game's own tones, so that the sound log has many tones from silence to
+// time.
 #include "bench_program.h"
 #include "common/random.h"
 #include "common/sound_time.h"
@@ -30,6 +34,7 @@ namespace {
 
 int64_t framesToPlay = 2000000;
 int32_t framesPerRun = 6000;
+int32_t framesPerBeep = 0;
 
 void benchMain() {
     seedRandom(timeOfDay());
@@ -53,6 +58,7 @@ void benchMain() {
         const Clock::time_point start = Clock::now();
         for (int32_t frame = 0; frame < framesPerRun && played < framesToPlay; ++frame, ++played) {
             run.ballEnergy = 10;
+            if (framesPerBeep > 0 && played % framesPerBeep == 0) playTone(1000, 0.01);
             playFrame();
         }
         playing += Clock::now() - start;
@@ -76,8 +82,12 @@ int main(int argc, char** argv) {
             framesToPlay = std::atoll(argv[++i]);
         } else if (std::strcmp(argv[i], "--run-seconds") == 0 && i + 1 < argc) {
             framesPerRun = 100 * std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--tone-every") == 0 && i + 1 < argc) {
+            framesPerBeep = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_play [--frames N] [--run-seconds S] [--window [--frame-log FILE]]\n");
+            std::fprintf(stderr,
+                         "usage: bench_play [--frames N] [--run-seconds S] [--tone-every N]\n"
+                         "                  [--window [--frame-log FILE] [--sound-log FILE]]\n");
             return 2;
         }
     }

@@ -25,6 +25,7 @@ struct Options {
     std::string frameLog;
     std::string record;
     std::string toneLog;
+    std::string soundLog;
     bool help = false;
     bool version = false;
 };
@@ -42,6 +43,7 @@ void printHelp(const ProgramInfo& info) {
         "                      again exactly; its last picture goes beside it (FILE.png)\n"
         "  --tone-log FILE     write every tone the game asks for to FILE, as the tones\n"
         "                      setting of a script does\n"
+        "  --sound-log FILE    at the end, write the timing of the sound device to FILE\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n",
         info.name);
@@ -72,6 +74,8 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             if (!value(options.record)) return kUsageError;
         } else if (option == "--tone-log") {
             if (!value(options.toneLog)) return kUsageError;
+        } else if (option == "--sound-log") {
+            if (!value(options.soundLog)) return kUsageError;
         } else if (option == "--help") {
             options.help = true;
         } else if (option == "--version") {
@@ -147,6 +151,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         settings.frameLogPath = options.frameLog;
         settings.recordPath = options.record;
         settings.toneLogPath = options.toneLog;
+        settings.soundLogPath = options.soundLog;
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {

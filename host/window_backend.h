@@ -20,6 +20,7 @@ struct WindowSettings {
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded
     std::string toneLogPath;   // empty: no tone log
+    std::string soundLogPath;  // empty: the sound device's timing is not measured
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

@@ -11,7 +11,11 @@ namespace host {
 
 namespace {
 
+// Tiles of 8x8 source pixels for the window updates, patches of 4x8 for
+// the drawing: the stars of one tile (every fourth column) are drawn apart.
 constexpr int kTile = 8;
+constexpr int kPatch = 4;
+constexpr int kPatchesPerTile = kTile / kPatch;
 
 // The outputs that source pixels begin .. end-1 reach: begin == end when none.
 void reachOf(const ScaleAxis& axis, int begin, int end, int& from, int& to) {
@@ -31,16 +35,25 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
     return redBlue | green;
 }
 
-// Source row in scaled across into out: outputs x0 .. x1-1, span by span.
-void scaleAcross(const uint32_t* in, const ScaleAxis& axis, int x0, int x1, uint32_t* out) {
+// One output row, outputs x0 .. x1-1, from source rows top and bottom
+// blended with bottom's share weight (0: top alone): span by span across,
+// each span one colour, filled.
+void scaleRow(const uint32_t* top, const uint32_t* bottom, uint32_t weight, const ScaleAxis& axis, int x0, int x1,
+              uint32_t* out) {
     for (int k = axis.spanOf[static_cast<size_t>(x0)]; x0 < x1; ++k) {
         const ScaleSpan& span = axis.spans[static_cast<size_t>(k)];
         const int end = std::min(span.end, x1);
-        const uint32_t value = blend(in[span.first], in[span.second], span.weight) & 0xFFFFFF;
+        uint32_t value = blend(top[span.first], top[span.second], span.weight) & 0xFFFFFF;
+        if (weight != 0)
+            value = blend(value, blend(bottom[span.first], bottom[span.second], span.weight) & 0xFFFFFF, weight);
         out = std::fill_n(out, end - x0, value);
         x0 = end;
     }
 }
+
+// Rows narrower than this are made again rather than copied from the row
+// above: a call to copy a few pixels costs more than filling them.
+constexpr int kCopiedRowWidth = 48;
 
 }  // namespace
 
@@ -95,33 +108,21 @@ void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
     auto sourceRow = [&](int s) { return source + static_cast<size_t>(s) * sourceWidth; };
     auto line = [&](int y) { return out + static_cast<size_t>(y) * outPitch + region.x0; };
-    // The last output row that copies one source row across, and that row.
-    int pureSource = -1;
-    const uint32_t* pureLine = nullptr;
-    thread_local std::vector<uint32_t> scratch;
     for (int k = yAxis.spanOf[static_cast<size_t>(region.y0)], y = region.y0; y < region.y1; ++k) {
         const ScaleSpan& span = yAxis.spans[static_cast<size_t>(k)];
         const int end = std::min(span.end, region.y1);
+        const uint32_t* top = sourceRow(span.first);
+        const uint32_t* bottom = sourceRow(span.second);
         uint32_t* first = line(y);
-        if (span.weight == 0) {
-            scaleAcross(sourceRow(span.first), xAxis, region.x0, region.x1, first);
-            pureSource = span.first;
-            pureLine = first;
-        } else {
-            // A blend of two rows across: the upper one is most often the
-            // row just drawn.
-            if (scratch.size() < 2 * static_cast<size_t>(width)) scratch.resize(2 * static_cast<size_t>(width));
-            const uint32_t* top = pureLine;
-            if (pureSource != span.first) {
-                scaleAcross(sourceRow(span.first), xAxis, region.x0, region.x1, scratch.data());
-                top = scratch.data();
-            }
-            uint32_t* bottom = scratch.data() + width;
-            scaleAcross(sourceRow(span.second), xAxis, region.x0, region.x1, bottom);
-            for (int x = 0; x < width; ++x) first[x] = blend(top[x], bottom[x], span.weight);
-        }
+        scaleRow(top, bottom, span.weight, xAxis, region.x0, region.x1, first);
         // The rest of the span repeats its first row.
-        for (int row = y + 1; row < end; ++row) std::memcpy(line(row), first, rowBytes);
+        for (int row = y + 1; row < end; ++row) {
+            if (width >= kCopiedRowWidth) {
+                std::memcpy(line(row), first, rowBytes);
+            } else {
+                scaleRow(top, bottom, span.weight, xAxis, region.x0, region.x1, line(row));
+            }
+        }
         y = end;
     }
 }
@@ -129,9 +130,10 @@ void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis
 bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int height, const uint32_t* colours,
                             uint8_t mask, uint32_t* converted, const ScaleAxis* xAxis, const ScaleAxis* yAxis) {
     regions_.clear();
+    drawRegions_.clear();
     const bool gather = xAxis != nullptr && yAxis != nullptr;
     const int tilesAcross = width / kTile;
-    if (gather) tiles_.assign(static_cast<size_t>(tilesAcross), kNoChange);
+    if (gather) patches_.assign(static_cast<size_t>(width / kPatch), kNoChange);
     bool anyChanged = false;
     for (int ty = 0; ty < height; ty += kTile) {
         bool bandChanged = false;
@@ -142,61 +144,79 @@ bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int h
             uint8_t* before = shown + row;
             if (std::memcmp(before, after, static_cast<size_t>(width)) == 0) continue;
             bandChanged = true;
-            for (int tx = 0; tx < tilesAcross; ++tx) {
+            for (int x0 = 0; x0 < tilesAcross * kTile; x0 += kTile) {
                 uint64_t is = 0, was = 0;
-                std::memcpy(&is, after + tx * kTile, sizeof is);
-                std::memcpy(&was, before + tx * kTile, sizeof was);
+                std::memcpy(&is, after + x0, sizeof is);
+                std::memcpy(&was, before + x0, sizeof was);
                 if (is == was) continue;
-                const uint64_t differ = is ^ was;
-                // The first and last of the eight pixels that differ.
-                int first = 0, last = 0;
-                if constexpr (std::endian::native == std::endian::little) {
-                    first = std::countr_zero(differ) / 8;
-                    last = 7 - std::countl_zero(differ) / 8;
-                } else {
-                    first = std::countl_zero(differ) / 8;
-                    last = 7 - std::countr_zero(differ) / 8;
+                // Few of the eight differ, as a rule: each is looked at.
+                for (int x = x0; x < x0 + kTile; ++x) {
+                    if (after[x] == before[x]) continue;
+                    converted[row + x] = colours[after[x] & mask];
+                    if (!gather) continue;
+                    TileChange& patch = patches_[static_cast<size_t>(x / kPatch)];
+                    patch.firstColumn = std::min(patch.firstColumn, x);
+                    patch.lastColumn = std::max(patch.lastColumn, x);
+                    patch.firstRow = std::min(patch.firstRow, y);
+                    patch.lastRow = y;
                 }
-                const int x0 = tx * kTile;
-                for (int x = x0 + first; x <= x0 + last; ++x)
-                    if (after[x] != before[x]) converted[row + x] = colours[after[x] & mask];
                 std::memcpy(before + x0, &is, sizeof is);
-                if (!gather) continue;
-                TileChange& tile = tiles_[static_cast<size_t>(tx)];
-                tile.firstColumn = std::min(tile.firstColumn, x0 + first);
-                tile.lastColumn = std::max(tile.lastColumn, x0 + last);
-                tile.firstRow = std::min(tile.firstRow, y);
-                tile.lastRow = y;
             }
         }
         if (!bandChanged) continue;
         anyChanged = true;
-        if (gather) closeBand(tilesAcross, *xAxis, *yAxis);
+        if (gather) closeBand(*xAxis, *yAxis);
     }
     return anyChanged;
 }
 
-void PictureChanges::closeBand(int tilesAcross, const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
-    // Neighbouring changed tiles make one region: the bounds of their
-    // changed pixels, as far as those reach in the output.
-    for (int t = 0; t < tilesAcross;) {
-        if (tiles_[static_cast<size_t>(t)].lastColumn < 0) {
-            ++t;
+void PictureChanges::closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
+    auto changed = [](const TileChange& c) { return c.lastColumn >= 0; };
+    auto join = [](TileChange& into, const TileChange& c) {
+        into.firstColumn = std::min(into.firstColumn, c.firstColumn);
+        into.lastColumn = std::max(into.lastColumn, c.lastColumn);
+        into.firstRow = std::min(into.firstRow, c.firstRow);
+        into.lastRow = std::max(into.lastRow, c.lastRow);
+    };
+    auto add = [&](std::vector<ScaleRegion>& to, const TileChange& c) {
+        ScaleRegion r{};
+        reachOf(xAxis, c.firstColumn, c.lastColumn + 1, r.x0, r.x1);
+        reachOf(yAxis, c.firstRow, c.lastRow + 1, r.y0, r.y1);
+        if (r.x0 < r.x1 && r.y0 < r.y1) to.push_back(r);
+    };
+    // To draw: each changed patch on its own, but neighbours changed over
+    // the same rows (a line of text, a filled block) together.
+    const int patches = static_cast<int>(patches_.size());
+    for (int p = 0; p < patches;) {
+        if (!changed(patches_[static_cast<size_t>(p)])) {
+            ++p;
             continue;
         }
-        TileChange run = tiles_[static_cast<size_t>(t)];
-        for (++t; t < tilesAcross && tiles_[static_cast<size_t>(t)].lastColumn >= 0; ++t) {
-            const TileChange& tile = tiles_[static_cast<size_t>(t)];
-            run.lastColumn = tile.lastColumn;
-            run.firstRow = std::min(run.firstRow, tile.firstRow);
-            run.lastRow = std::max(run.lastRow, tile.lastRow);
+        TileChange run = patches_[static_cast<size_t>(p)];
+        for (++p; p < patches; ++p) {
+            const TileChange& next = patches_[static_cast<size_t>(p)];
+            if (!changed(next) || next.firstRow != run.firstRow || next.lastRow != run.lastRow) break;
+            join(run, next);
         }
-        ScaleRegion r{};
-        reachOf(xAxis, run.firstColumn, run.lastColumn + 1, r.x0, r.x1);
-        reachOf(yAxis, run.firstRow, run.lastRow + 1, r.y0, r.y1);
-        if (r.x0 < r.x1 && r.y0 < r.y1) regions_.push_back(r);
+        add(drawRegions_, run);
     }
-    std::fill(tiles_.begin(), tiles_.end(), kNoChange);
+    // To update: neighbouring changed tiles make one region, the bounds of
+    // their changed pixels as far as those reach in the output.
+    for (int t = 0; t < patches / kPatchesPerTile;) {
+        TileChange run = kNoChange;
+        for (; t < patches / kPatchesPerTile; ++t) {
+            TileChange tile = kNoChange;
+            for (int k = 0; k < kPatchesPerTile; ++k) {
+                const TileChange& patch = patches_[static_cast<size_t>(t * kPatchesPerTile + k)];
+                if (changed(patch)) join(tile, patch);
+            }
+            if (!changed(tile)) break;
+            join(run, tile);
+        }
+        if (changed(run)) add(regions_, run);
+        ++t;
+    }
+    std::fill(patches_.begin(), patches_.end(), kNoChange);
 }
 
 }  // namespace host

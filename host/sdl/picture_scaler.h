@@ -54,25 +54,29 @@ public:
     // eight pixels at a time; where they differ, converts now's pixels
     // through colours (index & mask) into converted (0x00RRGGBB, same
     // layout) and brings shown up to date. True when anything changed.
-    // With axes, regions() are then the output regions to redraw, tile by
-    // tile: neighbouring changed tiles in a row of tiles make one region,
-    // which covers what the changed pixels among them reach in the output
-    // and no more. Without, regions() is empty.
+    // With axes, regions() are then the output regions to update in the
+    // window, tile by tile: neighbouring changed tiles in a row of tiles
+    // make one region, which covers what the changed pixels among them reach
+    // in the output and no more. drawRegions() are the parts of them to
+    // redraw, smaller: what the changed pixels of each 4-pixel-wide part of a
+    // tile reach. Without axes both are empty.
     bool update(const uint8_t* now, uint8_t* shown, int width, int height, const uint32_t* colours, uint8_t mask,
                 uint32_t* converted, const ScaleAxis* xAxis, const ScaleAxis* yAxis);
     const std::vector<ScaleRegion>& regions() const { return regions_; }
+    const std::vector<ScaleRegion>& drawRegions() const { return drawRegions_; }
 
 private:
-    // The changed pixels of one tile of a band: columns and rows, inclusive;
+    // The changed pixels of one part of a band: columns and rows, inclusive;
     // none while lastColumn < firstColumn.
     struct TileChange {
         int firstColumn, lastColumn, firstRow, lastRow;
     };
     static constexpr TileChange kNoChange{1 << 30, -1, 1 << 30, -1};
-    void closeBand(int tilesAcross, const ScaleAxis& xAxis, const ScaleAxis& yAxis);
+    void closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis);
 
-    std::vector<TileChange> tiles_;
+    std::vector<TileChange> patches_;
     std::vector<ScaleRegion> regions_;
+    std::vector<ScaleRegion> drawRegions_;
 };
 
 }  // namespace host

@@ -1,27 +1,41 @@
 #include "host/sdl/sdl_audio.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace host {
 
 namespace {
-constexpr int kSampleRate = 48000;
-constexpr Uint16 kBufferFrames = 512;  // about 11 ms
 constexpr int kFullQueueWaitLimitMs = 2000;
-}
+// Tones from silence measured at most: a minute of one every few frames.
+constexpr size_t kMostLatencies = 1 << 16;
 
-std::unique_ptr<SdlAudio> SdlAudio::open() {
+int64_t nowUs() {
+    return static_cast<int64_t>(SDL_GetPerformanceCounter() * 1000000.0 / SDL_GetPerformanceFrequency());
+}
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& logPath) {
+    // SDL runs the callback at the highest priority the system grants a
+    // thread of the ordinary scheduler, which keeps it on time under full
+    // load; a real-time thread (SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL)
+    // came late more often when measured.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SdlAudio> audio(new SdlAudio);
     audio->synth_ = std::make_unique<ToneSynth>(kSampleRate);
+    audio->logPath_ = logPath;
+    audio->periodUs_ = 1e6 * kCallbackFrames / kSampleRate;
+    if (!logPath.empty()) audio->latenciesUs_.reserve(kMostLatencies);
     SDL_AudioSpec wanted{};
     wanted.freq = kSampleRate;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 1;
-    wanted.samples = kBufferFrames;
+    wanted.samples = kCallbackFrames;
     wanted.callback = &SdlAudio::callback;
     wanted.userdata = audio.get();
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the device takes, so the
-    // synth always runs at 48 kHz mono.
+    // synth always runs at 48 kHz mono, 256 frames a callback.
     audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (audio->device_ == 0) return nullptr;
     SDL_PauseAudioDevice(audio->device_, 0);
@@ -31,22 +45,58 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
 SdlAudio::~SdlAudio() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!logPath_.empty()) writeLog();
 }
 
 void SdlAudio::callback(void* self, Uint8* stream, int length) {
     auto* audio = static_cast<SdlAudio*>(self);
-    audio->synth_->render(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+    const bool measured = !audio->logPath_.empty();
+    const int64_t now = measured ? nowUs() : 0;
+    if (measured) {
+        if (audio->previousCallbackUs_ >= 0) {
+            const int64_t interval = now - audio->previousCallbackUs_;
+            audio->longestIntervalUs_ = std::max(audio->longestIntervalUs_, interval);
+            if (static_cast<double>(interval) > 2 * audio->periodUs_) ++audio->lateCallbacks_;
+        }
+        audio->previousCallbackUs_ = now;
+        ++audio->callbacks_;
+    }
+    // What the synth has room for; the rest waits for the next callback.
+    ToneSynth& synth = *audio->synth_;
+    while (const ToneRequest* request = audio->requests_.front()) {
+        // From silence, the tone's first sample is this buffer's first.
+        const bool fromSilence = synth.idle();
+        if (!synth.push(request->frequencyHz, request->durationUnits)) break;
+        if (measured && fromSilence && audio->latenciesUs_.size() < kMostLatencies)
+            audio->latenciesUs_.push_back(now - request->requestedUs);
+        audio->requests_.pop();
+    }
+    synth.render(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
 }
 
 void SdlAudio::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
-    for (int waitedMs = 0;; ++waitedMs) {
-        SDL_LockAudioDevice(device_);
-        bool queued = synth_->push(frequencyHz, durationUnits);
-        SDL_UnlockAudioDevice(device_);
+    const ToneRequest request{frequencyHz, durationUnits, logPath_.empty() ? 0 : nowUs()};
+    for (int waitedMs = 0; !requests_.push(request); ++waitedMs) {
         // A device that has stopped taking samples must not hang the game.
-        if (queued || waitedMs >= kFullQueueWaitLimitMs) return;
+        if (waitedMs >= kFullQueueWaitLimitMs) return;
         SDL_Delay(1);
     }
+}
+
+void SdlAudio::writeLog() const {
+    FILE* file = std::fopen(logPath_.c_str(), "w");
+    if (file == nullptr) return;
+    std::vector<int64_t> sorted = latenciesUs_;
+    std::sort(sorted.begin(), sorted.end());
+    auto ms = [](int64_t us) { return static_cast<double>(us) / 1000.0; };
+    std::fprintf(file, "callback_period_ms %.3f\ncallbacks %lld\nlate_callbacks %lld\nlongest_interval_ms %.3f\n",
+                 periodUs_ / 1000.0, static_cast<long long>(callbacks_), static_cast<long long>(lateCallbacks_),
+                 ms(longestIntervalUs_));
+    std::fprintf(file, "tones_from_silence %zu\n", sorted.size());
+    if (!sorted.empty())
+        std::fprintf(file, "tone_latency_median_ms %.3f\ntone_latency_max_ms %.3f\n", ms(sorted[sorted.size() / 2]),
+                     ms(sorted.back()));
+    std::fclose(file);
 }
 
 }  // namespace host

@@ -1,20 +1,29 @@
-// The tone queue on the sound device: a ToneSynth fed from the game thread
-// and rendered in SDL's audio callback.
+// The tone queue on the sound device: requests from the game thread, taken
+// by SDL's audio callback into a ToneSynth and rendered there, 256 frames
+// at a time (5.3 ms), so that a tone asked for sounds within one callback.
 #pragma once
 
+#include "host/sdl/tone_requests.h"
 #include "host/sdl/tone_synth.h"
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace host {
 
 class SdlAudio {
 public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kCallbackFrames = 256;
+
     // Null when there is no sound device; the game then plays silently.
-    static std::unique_ptr<SdlAudio> open();
+    // With a log path, the timing of the callbacks and of the tones is
+    // measured and written there when the device closes (see writeLog).
+    static std::unique_ptr<SdlAudio> open(const std::string& logPath);
     ~SdlAudio();
 
     // Waits (briefly) while the queue is full.
@@ -23,9 +32,26 @@ public:
 private:
     SdlAudio() = default;
     static void callback(void* self, Uint8* stream, int length);
+    // One "name value" line per figure: the callbacks, the late ones (begun
+    // more than two periods after the one before: the buffer queued besides
+    // the one playing has run out), the longest interval, and for the tones
+    // asked for while nothing sounded the time from the request to the start
+    // of the callback that renders their first sample.
+    void writeLog() const;
 
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<ToneSynth> synth_;
+
+    ToneRequests requests_;
+    // Measured only with a log, by the callback; the times in microseconds
+    // of the performance counter.
+    std::string logPath_;
+    double periodUs_ = 0;
+    int64_t callbacks_ = 0;
+    int64_t lateCallbacks_ = 0;
+    int64_t previousCallbackUs_ = -1;
+    int64_t longestIntervalUs_ = 0;
+    std::vector<int64_t> latenciesUs_;
 };
 
 }  // namespace host

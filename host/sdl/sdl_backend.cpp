@@ -85,7 +85,7 @@ bool SdlBackend::open(std::string& error) {
     SDL_StartTextInput();
     joysticksStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (joysticksStarted_) openFirstJoystick();
-    if (settings_.sound) audio_ = SdlAudio::open();
+    if (settings_.sound) audio_ = SdlAudio::open(settings_.soundLogPath);
 
     Machine& m = machine();
     m.mousePresent = true;

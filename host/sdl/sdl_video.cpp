@@ -248,12 +248,11 @@ void SdlVideo::presentOnSurface() {
         surfaceFull_ = false;
         return;
     }
+    for (const ScaleRegion& region : changes_.drawRegions()) draw(region);
     updateRects_.clear();
-    for (const ScaleRegion& region : changes_.regions()) {
-        draw(region);
+    for (const ScaleRegion& region : changes_.regions())
         updateRects_.push_back(
             SDL_Rect{rect.x + region.x0, rect.y + region.y0, region.x1 - region.x0, region.y1 - region.y0});
-    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!updateRects_.empty())
         SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));

@@ -101,8 +101,16 @@ float ToneSynth::nextSample() {
     return static_cast<float>(lastOutput_);
 }
 
+bool ToneSynth::silent() const {
+    return count_ == 0 && gain_ == 0.0 && phase_ == 0.0 && lastDt_ == 0.0 && lastInput_ == 0.0 &&
+           lastOutput_ == 0.0;
+}
+
 void ToneSynth::render(float* out, int frames) {
-    for (int i = 0; i < frames; ++i) out[i] = nextSample();
+    int i = 0;
+    for (; i < frames && !silent(); ++i) out[i] = nextSample();
+    // Silence goes on as zeros until a tone is queued: nothing to compute.
+    std::fill(out + i, out + frames, 0.0f);
 }
 
 }  // namespace host

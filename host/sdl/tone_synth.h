@@ -34,6 +34,9 @@ private:
     };
 
     float nextSample();
+    // Nothing queued and every trace of the last tone gone: the samples are
+    // all 0 from here until the next push.
+    bool silent() const;
 
     int sampleRate_;
     std::array<Tone, kCapacity> tones_{};

@@ -144,6 +144,14 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     EXPECT_EQ(regions[1].x1, 177);
     EXPECT_EQ(regions[1].y0, yAxis.reachBegin[100]);
     EXPECT_EQ(regions[1].y1, yAxis.reachEnd[100]);
+    // Drawn apart: each 4-pixel part of a tile that changed.
+    const auto& drawn = f.changes.drawRegions();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].x0, 900);
+    EXPECT_EQ(drawn[1].x0, 150);
+    EXPECT_EQ(drawn[1].x1, 153);
+    EXPECT_EQ(drawn[2].x0, 171);
+    EXPECT_EQ(drawn[2].x1, 177);
 
     // The picture shown is now the changed one: the same again changes nothing.
     EXPECT_EQ(f.shown, f.now);
@@ -160,6 +168,61 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     EXPECT_EQ(f.changes.regions()[0].x1, 69);
     EXPECT_EQ(f.changes.regions()[0].y0, yAxis.reachBegin[16]);
     EXPECT_EQ(f.changes.regions()[0].y1, yAxis.reachEnd[20]);
+}
+
+// Redrawing only the draw regions after a change gives the picture that
+// scaling the changed screen whole gives, and every redrawn pixel lies in a
+// region that the window is told to update: for stars, a line of text and
+// a block, at a whole and an uneven window size.
+TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
+    struct Case {
+        const char* name;
+        int outW, outH;
+    };
+    for (const Case& c : {Case{"960x720", 960, 720}, Case{"1440x1080", 1440, 1080}, Case{"701x333", 701, 333}}) {
+        SCOPED_TRACE(c.name);
+        ChangeFixture f;
+        f.xAxis = host::makeScaleAxis(f.w, c.outW, 1 << 15);
+        f.yAxis = host::makeScaleAxis(f.h, c.outH, 1 << 15);
+        uint32_t seed = 99;
+        auto random = [&](int n) {
+            seed = seed * 1103515245 + 12345;
+            return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+        };
+        for (int i = 0; i < f.w * f.h; ++i) f.now[i] = static_cast<uint8_t>(random(4) == 0 ? random(256) : 0);
+        f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, f.colours, 0xFF, f.converted.data(), nullptr,
+                         nullptr);
+        std::vector<uint32_t> window(static_cast<size_t>(c.outW) * c.outH, 0);
+        host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, {0, 0, c.outW, c.outH}, window.data(), c.outW);
+
+        for (int i = 0; i < 80; ++i) f.now[random(200) * f.w + 4 * i] ^= 15;   // stars
+        for (int x = 40; x < 200; ++x) f.now[120 * f.w + x] = static_cast<uint8_t>(random(256));  // text
+        for (int y = 150; y < 170; ++y)
+            for (int x = 10; x < 30; ++x) f.now[y * f.w + x] = 7;  // a block
+        ASSERT_TRUE(f.update());
+        std::vector<uint32_t> updated(window.size(), 0);
+        for (const host::ScaleRegion& r : f.changes.drawRegions()) {
+            host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, r, window.data(), c.outW);
+            for (int y = r.y0; y < r.y1; ++y)
+                for (int x = r.x0; x < r.x1; ++x) updated[static_cast<size_t>(y) * c.outW + x] |= 1;
+        }
+        for (const host::ScaleRegion& r : f.changes.regions())
+            for (int y = r.y0; y < r.y1; ++y)
+                for (int x = r.x0; x < r.x1; ++x) updated[static_cast<size_t>(y) * c.outW + x] |= 2;
+        EXPECT_EQ(std::count(updated.begin(), updated.end(), 1u), 0) << "drawn but not updated";
+
+        std::vector<uint32_t> whole(window.size(), 0);
+        host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, {0, 0, c.outW, c.outH}, whole.data(), c.outW);
+        ASSERT_EQ(window, whole);
+        // A star is drawn as what its own pixel reaches, not its tile's.
+        size_t drawn = 0;
+        for (const host::ScaleRegion& r : f.changes.drawRegions())
+            drawn += static_cast<size_t>(r.x1 - r.x0) * static_cast<size_t>(r.y1 - r.y0);
+        size_t listed = 0;
+        for (const host::ScaleRegion& r : f.changes.regions())
+            listed += static_cast<size_t>(r.x1 - r.x0) * static_cast<size_t>(r.y1 - r.y0);
+        EXPECT_LT(drawn, listed);
+    }
 }
 
 // Only the changed pixels are converted, through the colours and the mask,

@@ -5,6 +5,7 @@
 // within one sample of its 1/32-tick multiple, no gap and no click.
 #include <gtest/gtest.h>
 
+#include "host/sdl/sdl_audio.h"
 #include "host/sdl/tone_synth.h"
 #include "support/game_runner.h"
 #include "window/tone_analysis.h"
@@ -17,7 +18,7 @@ namespace {
 namespace ta = tone_analysis;
 
 constexpr int kRate = 48000;
-constexpr int kCallbackFrames = 512;
+constexpr int kCallbackFrames = host::SdlAudio::kCallbackFrames;
 
 // Renders the requests as the audio callback would, each tone pushed at
 // its request time, then a second of silence.

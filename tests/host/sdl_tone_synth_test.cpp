@@ -67,6 +67,25 @@ TEST(SdlToneSynth, SilenceWhenNothingIsQueued) {
     EXPECT_LT(std::abs(out.back()), 1e-4f);
 }
 
+// Once the last tone has died away the output is exactly 0, and a tone
+// after that sounds sample for sample as the same tone from a new synth:
+// nothing of the earlier sound is left over.
+TEST(SdlToneSynth, SilenceIsExactAndLeavesNothingBehind) {
+    host::ToneSynth used(kRate);
+    used.push(3000, 10);
+    used.push(37, 6);
+    renderAll(used, used.queuedSamples());
+    // The speaker's high-pass takes a while to settle; then all is 0.
+    auto tail = renderAll(used, 2 * kRate);
+    for (size_t i = tail.size() - 4800; i < tail.size(); ++i) ASSERT_EQ(tail[i], 0.0f) << "sample " << i;
+
+    host::ToneSynth fresh(kRate);
+    for (host::ToneSynth* synth : {&used, &fresh}) synth->push(440, 32);
+    const auto again = renderAll(used, 6000);
+    const auto first = renderAll(fresh, 6000);
+    ASSERT_EQ(again, first);
+}
+
 int risingZeroCrossings(const std::vector<float>& samples) {
     int crossings = 0;
     for (size_t i = 1; i < samples.size(); ++i)

@@ -21,10 +21,10 @@ last_hit=$(awk '$2 == 3000 && $3 == 10 { n = NR } END { print n + 0 }' "$WORK/he
 head -n "$last_hit" "$WORK/headless/tones.txt" >"$WORK/expected.txt"
 
 export SDL_DISKAUDIOFILE="$WORK/sound.raw"
-# A buffer of 512 samples (10.7 ms) every 15 ms: the device plays slower
+# A buffer of 256 samples (5.3 ms) every 8 ms: the device plays slower
 # than real time, so the hits of successive frames always find the one
 # before still queued, however busy the machine is.
-export SDL_DISKAUDIODELAY=15
+export SDL_DISKAUDIODELAY=8
 GAME_AUDIO=disk
 start_game "$1"
 wait_window "Korva Linx"
