@@ -63,8 +63,11 @@ deps:
 deps-test:
 	@sh tools/install-packages.sh $(TEST_PACKAGES)
 
+# evilwm: a small window manager, without which the X server leaves a
+# fullscreen window its size (the fullscreen figures need one); xdotool
+# plays the game with keys.
 deps-bench:
-	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb
+	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb xdotool evilwm
 
 deps-package:
 	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)

@@ -6,18 +6,28 @@
 #   bench/run.sh [BUILD_DIR]
 #
 # Headless figures run pinned to one core (taskset, where there is one). The
-# real-window figures need Xvfb (and xdotool for the game played with keys);
-# without it they are left out of the table.
+# real-window figures need Xvfb (and xdotool for the game played with keys;
+# evilwm, a small window manager, for fullscreen: without one the X server
+# leaves a window its size); without Xvfb they are left out of the table.
+#
+# The window figures of the games are also given as ratios to a floor,
+# bench_floor: a plain SDL program that paces as the games do and draws
+# nothing, or only the pixels the menu's stars change. Games and floors run
+# in turn, one after the other, in every repeat, so that both see the same
+# load from the rest of the machine; a ratio is the median of the repeats'.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 runner="$build/bench/bench_runner"
-for program in "$runner" "$build/bench/bench_play" "$build/bench/bench_classic" "$build/korvalinx"; do
+for program in "$runner" "$build/bench/bench_play" "$build/bench/bench_classic" "$build/bench/bench_floor" \
+    "$build/korvalinx"; do
     [ -x "$program" ] || { echo "bench/run.sh: $program is missing; build first" >&2; exit 2; }
 done
 work=$(mktemp -d)
 xvfb=
+wm=
+busy=
 cleanup() {
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    for pid in $busy $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,12 +85,12 @@ run play-headless pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --
 run play-headless-high pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --run-seconds 300
 run classic-headless pin "$runner" -- "$build/bench/bench_classic" --passes 1000000
 
-row "korvalinx menu, headless: star steps per second (one core)" "≥ 200 000" \
-    "$(figure menu-headless.txt steps_per_s)" "" ge 200000
-row "korvalinx play, headless, levels 1–2: frames per second (one core)" "≥ 100 000" \
-    "$(figure play-headless.txt frames_per_s)" "" ge 100000
+row "korvalinx menu, headless: star steps per second (one core)" "≥ 1 000 000" \
+    "$(figure menu-headless.txt steps_per_s)" "" ge 1000000
+row "korvalinx play, headless, levels 1–2: frames per second (one core)" "≥ 700 000" \
+    "$(figure play-headless.txt frames_per_s)" "" ge 700000
 row "korvalinx play, headless, levels 1–$(figure play-headless-high.txt highest_level): frames per second (one core)" \
-    "≥ 100 000" "$(figure play-headless-high.txt frames_per_s)" "" ge 100000
+    "≥ 700 000" "$(figure play-headless-high.txt frames_per_s)" "" ge 700000
 row "korvalinx-classic play, headless: passes per second (one core)" "— (50 needed)" \
     "$(figure classic-headless.txt passes_per_s)" "" none
 row "korvalinx peak memory, headless menu" "—" "$(figure menu-headless.txt peak_rss_kb)" " KiB" none
@@ -88,7 +98,8 @@ row "korvalinx peak memory, headless menu" "—" "$(figure menu-headless.txt pea
 # --- Real window under Xvfb: pace, CPU share, start-up ------------------
 
 if command -v Xvfb >/dev/null 2>&1; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display 2>xvfb.log &
+    # A screen of 1920x1080 for the fullscreen figures.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>display 2>xvfb.log &
     xvfb=$!
     for _ in $(seq 1 100); do
         [ -s display ] && break
@@ -97,6 +108,12 @@ if command -v Xvfb >/dev/null 2>&1; then
 fi
 if [ -n "$xvfb" ] && [ -s display ]; then
     export DISPLAY=":$(tr -d '\n' <display)" SDL_AUDIODRIVER=dummy
+    if command -v evilwm >/dev/null 2>&1; then
+        # The X server's built-in font: nothing more to install.
+        evilwm -fn fixed >wm.log 2>&1 &
+        wm=$!
+        sleep 0.5
+    fi
 
     # Start-up: from the start of the process to the end of its first star
     # step, which comes after the first picture of the menu was presented.
@@ -117,7 +134,9 @@ if [ -n "$xvfb" ] && [ -s display ]; then
         "$build/korvalinx" --frame-log menu.log
     # Play starts after the run's one-second set-up; the figures count from 2 s.
     run play-window "$runner" --frame-log play.log --skip-us 2000000 --stop-after 12 -- \
-        "$build/bench/bench_play" --window --frame-log play.log --frames 100000000
+        "$build/bench/bench_play" --window --frame-log play.log --sound-log play-sound.txt --tone-every 7 \
+        --frames 100000000
+    sed 's/^/   /' play-sound.txt 2>/dev/null || true
     run classic-window "$runner" --frame-log classic.log --skip-us 2000000 --stop-after 12 -- \
         "$build/bench/bench_classic" --window --frame-log classic.log --passes 100000000
 
@@ -138,6 +157,56 @@ if [ -n "$xvfb" ] && [ -s display ]; then
         run game-window "$runner" --frame-log game.log --stop-after 20 -- "$build/korvalinx" --frame-log game.log
         wait "$driver" 2>/dev/null || true
     fi
+
+    # Games and floors in turn. Each run's CPU share counts from 1.5 s on
+    # (after start-up; play's set-up takes the first second).
+    repeats=5
+    for r in $(seq 1 $repeats); do
+        for target in menu floor-stars floor-none play; do
+            case $target in
+            menu) command="$build/korvalinx" ;;
+            floor-stars) command="$build/bench/bench_floor --stars" ;;
+            floor-none) command="$build/bench/bench_floor" ;;
+            play) command="$build/bench/bench_play --window --frames 100000000" ;;
+            esac
+            # shellcheck disable=SC2086
+            run "cmp-$target-window-$r" "$runner" --skip-us 1500000 --stop-after 7 -- $command
+            [ "$target" = play ] && continue
+            # shellcheck disable=SC2086
+            run "cmp-$target-full-$r" "$runner" --skip-us 1500000 --stop-after 7 -- $command --fullscreen
+        done
+    done
+    # share TARGET: the settled CPU shares of the repeats, one a line.
+    shares() {
+        for r in $(seq 1 $repeats); do figure "cmp-$1-$r.txt" settled_cpu_share_pct; done
+    }
+    median() {
+        sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'
+    }
+    # ratio GAME FLOOR: the median of the repeats' ratios, to two places.
+    ratio() {
+        for r in $(seq 1 $repeats); do
+            awk -v game="$(figure "cmp-$1-$r.txt" settled_cpu_share_pct)" \
+                -v floor="$(figure "cmp-$2-$r.txt" settled_cpu_share_pct)" \
+                'BEGIN { if (game != "" && floor + 0 > 0) printf "%.2f\n", game / floor }'
+        done | median
+    }
+    for t in menu-window floor-stars-window floor-none-window play-window menu-full floor-stars-full floor-none-full; do
+        echo "== CPU share of $t, repeat by repeat: $(shares $t | tr '\n' ' ')"
+    done
+
+    # Sound on a fully loaded machine: a busy loop on every core for the
+    # whole minute, the game playing with a beep every 7 frames.
+    for _ in $(seq 1 "$(nproc 2>/dev/null || echo 1)"); do
+        sh -c 'while :; do :; done' &
+        busy="$busy $!"
+    done
+    run sound-loaded "$runner" --stop-after 60 -- "$build/bench/bench_play" --window --sound-log sound-loaded-log.txt \
+        --tone-every 7 --frames 100000000
+    # shellcheck disable=SC2086
+    kill $busy 2>/dev/null || true
+    busy=
+    sed 's/^/   /' sound-loaded-log.txt 2>/dev/null || true
 
     row "korvalinx start to first presented frame (median of 5; worst $startup_worst ms)" "≤ 250 ms" \
         "$startup_median" " ms" le 250
@@ -171,6 +240,31 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     row "korvalinx-classic play, window: CPU share during the run" "—" \
         "$(figure $c settled_cpu_share_pct)" " %" none
     row "korvalinx-classic peak memory, window" "—" "$(figure $c peak_rss_kb)" " KiB" none
+    row "korvalinx menu, 960×720: CPU share (median of $repeats)" "—" "$(shares menu-window | median)" " %" none
+    row "floor drawing the stars' pixels, 960×720: CPU share" "—" "$(shares floor-stars-window | median)" " %" none
+    row "floor drawing nothing, 960×720: CPU share" "—" "$(shares floor-none-window | median)" " %" none
+    row "korvalinx menu CPU ÷ changed-pixels floor, 960×720" "≤ 1.3" "$(ratio menu-window floor-stars-window)" "" \
+        le 1.3
+    row "korvalinx menu CPU ÷ draw-nothing floor, 960×720" "—" "$(ratio menu-window floor-none-window)" "" none
+    row "korvalinx menu, fullscreen 1920×1080: CPU share" "—" "$(shares menu-full | median)" " %" none
+    row "floor drawing the stars' pixels, fullscreen: CPU share" "—" "$(shares floor-stars-full | median)" " %" none
+    row "korvalinx menu CPU ÷ changed-pixels floor, fullscreen 1920×1080" "≤ 1.3" \
+        "$(ratio menu-full floor-stars-full)" "" le 1.3
+    row "korvalinx menu CPU ÷ draw-nothing floor, fullscreen" "—" "$(ratio menu-full floor-none-full)" "" none
+    row "korvalinx run, 960×720: CPU share (median of $repeats)" "≤ 2.5 % of a core" "$(shares play-window | median)" \
+        " %" le 2.5
+    row "korvalinx run CPU ÷ changed-pixels floor, 960×720" "—" "$(ratio play-window floor-stars-window)" "" none
+    s=play-sound.txt
+    row "sound: tone request to first sample, median (a run, 10 s)" "—" "$(figure $s tone_latency_median_ms)" " ms" none
+    row "sound: tone request to first sample, maximum (a run, 10 s)" "≤ 6 ms" "$(figure $s tone_latency_max_ms)" " ms" \
+        le 6
+    l=sound-loaded-log.txt
+    row "sound, every core busy, 60 s of play: late callbacks (of $(figure $l callbacks))" "0" \
+        "$(figure $l late_callbacks)" "" le 0
+    row "sound, every core busy: longest time between callbacks (period $(figure $l callback_period_ms) ms)" "—" \
+        "$(figure $l longest_interval_ms)" " ms" none
+    row "sound, every core busy: tone request to first sample, maximum ($(figure $l tones_from_silence) tones)" \
+        "≤ 6 ms" "$(figure $l tone_latency_max_ms)" " ms" le 6
 else
     echo "== window: skipped (needs Xvfb)"
 fi

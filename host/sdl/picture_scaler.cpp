@@ -133,7 +133,11 @@ bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int h
     drawRegions_.clear();
     const bool gather = xAxis != nullptr && yAxis != nullptr;
     const int tilesAcross = width / kTile;
-    if (gather) patches_.assign(static_cast<size_t>(width / kPatch), kNoChange);
+    if (gather) {
+        patches_.assign(static_cast<size_t>(width / kPatch), kNoChange);
+        changedPatches_.assign((patches_.size() + 63) / 64, 0);
+        changedList_.resize(patches_.size());
+    }
     bool anyChanged = false;
     for (int ty = 0; ty < height; ty += kTile) {
         bool bandChanged = false;
@@ -154,7 +158,9 @@ bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int h
                     if (after[x] == before[x]) continue;
                     converted[row + x] = colours[after[x] & mask];
                     if (!gather) continue;
-                    TileChange& patch = patches_[static_cast<size_t>(x / kPatch)];
+                    const int index = x / kPatch;
+                    changedPatches_[static_cast<size_t>(index / 64)] |= uint64_t{1} << (index % 64);
+                    TileChange& patch = patches_[static_cast<size_t>(index)];
                     patch.firstColumn = std::min(patch.firstColumn, x);
                     patch.lastColumn = std::max(patch.lastColumn, x);
                     patch.firstRow = std::min(patch.firstRow, y);
@@ -171,7 +177,14 @@ bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int h
 }
 
 void PictureChanges::closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
-    auto changed = [](const TileChange& c) { return c.lastColumn >= 0; };
+    // The changed patches, left to right, taken from their bits (few are).
+    int* changed = changedList_.data();
+    int count = 0;
+    for (size_t w = 0; w < changedPatches_.size(); ++w) {
+        for (uint64_t bits = changedPatches_[w]; bits != 0; bits &= bits - 1)
+            changed[count++] = static_cast<int>(w * 64) + std::countr_zero(bits);
+        changedPatches_[w] = 0;
+    }
     auto join = [](TileChange& into, const TileChange& c) {
         into.firstColumn = std::min(into.firstColumn, c.firstColumn);
         into.lastColumn = std::max(into.lastColumn, c.lastColumn);
@@ -186,37 +199,24 @@ void PictureChanges::closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
     };
     // To draw: each changed patch on its own, but neighbours changed over
     // the same rows (a line of text, a filled block) together.
-    const int patches = static_cast<int>(patches_.size());
-    for (int p = 0; p < patches;) {
-        if (!changed(patches_[static_cast<size_t>(p)])) {
-            ++p;
-            continue;
-        }
-        TileChange run = patches_[static_cast<size_t>(p)];
-        for (++p; p < patches; ++p) {
-            const TileChange& next = patches_[static_cast<size_t>(p)];
-            if (!changed(next) || next.firstRow != run.firstRow || next.lastRow != run.lastRow) break;
+    for (int k = 0; k < count;) {
+        TileChange run = patches_[static_cast<size_t>(changed[k])];
+        for (++k; k < count && changed[k] == changed[k - 1] + 1; ++k) {
+            const TileChange& next = patches_[static_cast<size_t>(changed[k])];
+            if (next.firstRow != run.firstRow || next.lastRow != run.lastRow) break;
             join(run, next);
         }
         add(drawRegions_, run);
     }
     // To update: neighbouring changed tiles make one region, the bounds of
     // their changed pixels as far as those reach in the output.
-    for (int t = 0; t < patches / kPatchesPerTile;) {
-        TileChange run = kNoChange;
-        for (; t < patches / kPatchesPerTile; ++t) {
-            TileChange tile = kNoChange;
-            for (int k = 0; k < kPatchesPerTile; ++k) {
-                const TileChange& patch = patches_[static_cast<size_t>(t * kPatchesPerTile + k)];
-                if (changed(patch)) join(tile, patch);
-            }
-            if (!changed(tile)) break;
-            join(run, tile);
-        }
-        if (changed(run)) add(regions_, run);
-        ++t;
+    for (int k = 0; k < count;) {
+        TileChange run = patches_[static_cast<size_t>(changed[k])];
+        for (++k; k < count && changed[k] / kPatchesPerTile - changed[k - 1] / kPatchesPerTile <= 1; ++k)
+            join(run, patches_[static_cast<size_t>(changed[k])]);
+        add(regions_, run);
     }
-    std::fill(patches_.begin(), patches_.end(), kNoChange);
+    for (int k = 0; k < count; ++k) patches_[static_cast<size_t>(changed[k])] = kNoChange;
 }
 
 }  // namespace host

@@ -75,6 +75,8 @@ private:
     void closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis);
 
     std::vector<TileChange> patches_;
+    std::vector<uint64_t> changedPatches_;  // one bit a patch, in the band at hand
+    std::vector<int> changedList_;          // their numbers, for closeBand
     std::vector<ScaleRegion> regions_;
     std::vector<ScaleRegion> drawRegions_;
 };
