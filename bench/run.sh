@@ -162,16 +162,17 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     # (after start-up; play's set-up takes the first second).
     repeats=5
     for r in $(seq 1 $repeats); do
-        for target in menu floor-stars floor-none play; do
+        for target in menu floor-stars floor-none play menu-silent; do
             case $target in
             menu) command="$build/korvalinx" ;;
+            menu-silent) command="$build/korvalinx --no-sound" ;;
             floor-stars) command="$build/bench/bench_floor --stars" ;;
             floor-none) command="$build/bench/bench_floor" ;;
             play) command="$build/bench/bench_play --window --frames 100000000" ;;
             esac
             # shellcheck disable=SC2086
             run "cmp-$target-window-$r" "$runner" --skip-us 1500000 --stop-after 7 -- $command
-            [ "$target" = play ] && continue
+            case $target in play | menu-silent) continue ;; esac
             # shellcheck disable=SC2086
             run "cmp-$target-full-$r" "$runner" --skip-us 1500000 --stop-after 7 -- $command --fullscreen
         done
@@ -191,7 +192,8 @@ if [ -n "$xvfb" ] && [ -s display ]; then
                 'BEGIN { if (game != "" && floor + 0 > 0) printf "%.2f\n", game / floor }'
         done | median
     }
-    for t in menu-window floor-stars-window floor-none-window play-window menu-full floor-stars-full floor-none-full; do
+    for t in menu-window menu-silent-window floor-stars-window floor-none-window play-window menu-full \
+        floor-stars-full floor-none-full; do
         echo "== CPU share of $t, repeat by repeat: $(shares $t | tr '\n' ' ')"
     done
 
@@ -246,6 +248,8 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     row "korvalinx menu CPU ÷ changed-pixels floor, 960×720" "≤ 1.3" "$(ratio menu-window floor-stars-window)" "" \
         le 1.3
     row "korvalinx menu CPU ÷ draw-nothing floor, 960×720" "—" "$(ratio menu-window floor-none-window)" "" none
+    row "korvalinx menu without its sound device (--no-sound) ÷ changed-pixels floor, 960×720" "—" \
+        "$(ratio menu-silent-window floor-stars-window)" "" none
     row "korvalinx menu, fullscreen 1920×1080: CPU share" "—" "$(shares menu-full | median)" " %" none
     row "floor drawing the stars' pixels, fullscreen: CPU share" "—" "$(shares floor-stars-full | median)" " %" none
     row "korvalinx menu CPU ÷ changed-pixels floor, fullscreen 1920×1080" "≤ 1.3" \
