@@ -35,10 +35,24 @@ inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
     return redBlue | green;
 }
 
+// Source pixels as 0x00RRGGBB, or as palette indices read through the
+// colours (which keeps the source a quarter the size, and in the cache).
+struct DirectRow {
+    const uint32_t* pixels;
+    uint32_t operator[](int x) const { return pixels[x]; }
+};
+struct IndexedRow {
+    const uint8_t* pixels;
+    const uint32_t* colours;
+    uint8_t mask;
+    uint32_t operator[](int x) const { return colours[pixels[x] & mask]; }
+};
+
 // One output row, outputs x0 .. x1-1, from source rows top and bottom
 // blended with bottom's share weight (0: top alone): span by span across,
 // each span one colour, filled.
-void scaleRow(const uint32_t* top, const uint32_t* bottom, uint32_t weight, const ScaleAxis& axis, int x0, int x1,
+template <typename Row>
+void scaleRow(const Row& top, const Row& bottom, uint32_t weight, const ScaleAxis& axis, int x0, int x1,
               uint32_t* out) {
     for (int k = axis.spanOf[static_cast<size_t>(x0)]; x0 < x1; ++k) {
         const ScaleSpan& span = axis.spans[static_cast<size_t>(k)];
@@ -101,18 +115,20 @@ ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
     return axis;
 }
 
-void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
-                 const ScaleRegion& region, uint32_t* out, int outPitch) {
+namespace {
+
+template <typename RowOf>
+void scaleRegionOf(const RowOf& rowOf, const ScaleAxis& xAxis, const ScaleAxis& yAxis, const ScaleRegion& region,
+                   uint32_t* out, int outPitch) {
     const int width = region.x1 - region.x0;
     if (width <= 0 || region.y1 <= region.y0) return;
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
-    auto sourceRow = [&](int s) { return source + static_cast<size_t>(s) * sourceWidth; };
     auto line = [&](int y) { return out + static_cast<size_t>(y) * outPitch + region.x0; };
     for (int k = yAxis.spanOf[static_cast<size_t>(region.y0)], y = region.y0; y < region.y1; ++k) {
         const ScaleSpan& span = yAxis.spans[static_cast<size_t>(k)];
         const int end = std::min(span.end, region.y1);
-        const uint32_t* top = sourceRow(span.first);
-        const uint32_t* bottom = sourceRow(span.second);
+        const auto top = rowOf(span.first);
+        const auto bottom = rowOf(span.second);
         uint32_t* first = line(y);
         scaleRow(top, bottom, span.weight, xAxis, region.x0, region.x1, first);
         // The rest of the span repeats its first row.
@@ -125,6 +141,21 @@ void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis
         }
         y = end;
     }
+}
+
+}  // namespace
+
+void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
+                 const ScaleRegion& region, uint32_t* out, int outPitch) {
+    auto rowOf = [&](int s) { return DirectRow{source + static_cast<size_t>(s) * sourceWidth}; };
+    scaleRegionOf(rowOf, xAxis, yAxis, region, out, outPitch);
+}
+
+void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, int sourceWidth,
+                 const ScaleAxis& xAxis, const ScaleAxis& yAxis, const ScaleRegion& region, uint32_t* out,
+                 int outPitch) {
+    auto rowOf = [&](int s) { return IndexedRow{source + static_cast<size_t>(s) * sourceWidth, colours, mask}; };
+    scaleRegionOf(rowOf, xAxis, yAxis, region, out, outPitch);
 }
 
 bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int height, const uint32_t* colours,
@@ -156,7 +187,7 @@ bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int h
                 // Few of the eight differ, as a rule: each is looked at.
                 for (int x = x0; x < x0 + kTile; ++x) {
                     if (after[x] == before[x]) continue;
-                    converted[row + x] = colours[after[x] & mask];
+                    if (converted != nullptr) converted[row + x] = colours[after[x] & mask];
                     if (!gather) continue;
                     const int index = x / kPatch;
                     changedPatches_[static_cast<size_t>(index / 64)] |= uint64_t{1} << (index % 64);

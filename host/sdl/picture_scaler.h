@@ -46,6 +46,12 @@ struct ScaleRegion {
 // same layout; out points at the picture's top left, pitch in pixels.
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch);
+// The same from palette indices, each read as colours[index & mask]: the
+// window's own way, straight from the copy of the screen last compared
+// (a quarter of the bytes of a converted picture, and still in the cache).
+void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, int sourceWidth,
+                 const ScaleAxis& xAxis, const ScaleAxis& yAxis, const ScaleRegion& region, uint32_t* out,
+                 int outPitch);
 
 // What changed in a picture of palette indices since it was last shown.
 class PictureChanges {
@@ -53,7 +59,8 @@ public:
     // Compares now with shown (both width x height, width a multiple of 8)
     // eight pixels at a time; where they differ, converts now's pixels
     // through colours (index & mask) into converted (0x00RRGGBB, same
-    // layout) and brings shown up to date. True when anything changed.
+    // layout; none when null) and brings shown up to date. True when
+    // anything changed.
     // With axes, regions() are then the output regions to update in the
     // window, tile by tile: neighbouring changed tiles in a row of tiles
     // make one region, which covers what the changed pixels among them reach

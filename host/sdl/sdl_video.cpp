@@ -44,12 +44,12 @@ std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, con
     video->windowedWidth_ = kDefaultWindowWidth;
     video->windowedHeight_ = kDefaultWindowHeight;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
-    video->current_.assign(largest, 0);
     video->shownPixels_.assign(largest, 0);
     video->textPixels_.resize(largest);
     // The window's own surface, not one emulated with a texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video->useSurface_ = video->surfaceUsable();
+    if (!video->useSurface_) video->current_.assign(largest, 0);
     if (!video->useSurface_ && !video->openRenderer(error)) return nullptr;
     return video;
 }
@@ -138,7 +138,7 @@ SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis
     const bool newMode = !haveSnapshot_ || m.mode != shownMode_;
     bool whole = newMode;
     const uint8_t* pixels = nullptr;
-    uint8_t mask = 0x0F;
+    mask_ = 0x0F;
     if (newMode && m.mode != VideoMode::Vga256)
         for (int i = 0; i < 16; ++i) colours_[i] = rgbFrom6Bit(egaPalette() + i * 3);
     switch (m.mode) {
@@ -150,7 +150,7 @@ SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis
             whole = true;
         }
         pixels = m.vga.data();
-        mask = 0xFF;
+        mask_ = 0xFF;
         break;
     case VideoMode::Ega16:
         pixels = m.ega.data();
@@ -166,13 +166,17 @@ SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis
     shownMode_ = m.mode;
     haveSnapshot_ = true;
     const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
+    // The window surface is drawn from the indices themselves; only a
+    // renderer's texture needs the picture converted.
+    uint32_t* converted = useSurface_ ? nullptr : current_.data();
     if (whole) {
-        for (size_t i = 0; i < count; ++i) current_[i] = colours_[pixels[i] & mask];
+        if (converted != nullptr)
+            for (size_t i = 0; i < count; ++i) converted[i] = colours_[pixels[i] & mask_];
         std::memcpy(shownPixels_.data(), pixels, count);
         return Change::All;
     }
-    const bool changed = changes_.update(pixels, shownPixels_.data(), sourceWidth_, sourceHeight_, colours_, mask,
-                                         current_.data(), xAxis, yAxis);
+    const bool changed = changes_.update(pixels, shownPixels_.data(), sourceWidth_, sourceHeight_, colours_, mask_,
+                                         converted, xAxis, yAxis);
     return changed ? Change::Some : Change::None;
 }
 
@@ -235,7 +239,7 @@ void SdlVideo::presentOnSurface() {
     uint32_t* picture = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * pitch + rect.x;
     const uint32_t opaque = surface->format->Amask;
     auto draw = [&](const ScaleRegion& region) {
-        scaleRegion(current_.data(), sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
+        scaleRegion(shownPixels_.data(), colours_, mask_, sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
         if (opaque != 0)
             for (int y = region.y0; y < region.y1; ++y)
                 for (int x = region.x0; x < region.x1; ++x) picture[static_cast<size_t>(y) * pitch + x] |= opaque;

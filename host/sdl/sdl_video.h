@@ -70,13 +70,16 @@ private:
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 
-    // The picture in 0x00RRGGBB, as converted from the machine's screen.
+    // The machine's screen as last compared, in palette indices (the text
+    // screen drawn in its font), with its colours: what the window surface
+    // is scaled from.
     int sourceWidth_ = kScreenWidth;
     int sourceHeight_ = kScreenHeight;
-    std::vector<uint32_t> current_;
-    // The palette indices current_ was converted from, and the colours.
     std::vector<uint8_t> shownPixels_;
     uint32_t colours_[256] = {};
+    uint8_t mask_ = 0xFF;
+    // For a renderer only: the same converted to 0x00RRGGBB.
+    std::vector<uint32_t> current_;
     PictureChanges changes_;
     std::vector<uint8_t> textPixels_;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -337,6 +338,35 @@ TEST(SdlPictureScaler, EveryPixelIsWhatItsAxesSay) {
                     blendReference(across(yAxis.first[y]), across(yAxis.second[y]), yAxis.weight[y]);
                 ASSERT_EQ(out[y * c.outW + x], expected) << "at " << x << ", " << y;
             }
+        }
+    }
+}
+
+// From palette indices through the colours (the window's way) the scaler
+// gives exactly what it gives from the converted picture.
+TEST(SdlPictureScaler, IndicesThroughColoursScaleAsConvertedPixels) {
+    const int w = 40, h = 25;
+    uint32_t colours[256];
+    uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 8;
+    };
+    for (uint32_t& c : colours) c = next() & 0xFFFFFF;
+    for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x0F}}) {
+        SCOPED_TRACE(testing::Message() << "mask " << int{mask});
+        std::vector<uint8_t> indices(w * h);
+        for (uint8_t& i : indices) i = static_cast<uint8_t>(next());
+        std::vector<uint32_t> converted(w * h);
+        for (int i = 0; i < w * h; ++i) converted[i] = colours[indices[i] & mask];
+        for (auto [outW, outH, limit] : {std::tuple{120, 100, 1 << 15}, {97, 73, 1 << 15}, {150, 91, 40}}) {
+            host::ScaleAxis xAxis = host::makeScaleAxis(w, outW, limit);
+            host::ScaleAxis yAxis = host::makeScaleAxis(h, outH, limit == 40 ? h : limit);
+            std::vector<uint32_t> fromColours(outW * outH, 0), fromIndices(outW * outH, 1);
+            host::scaleRegion(converted.data(), w, xAxis, yAxis, {0, 0, outW, outH}, fromColours.data(), outW);
+            host::scaleRegion(indices.data(), colours, mask, w, xAxis, yAxis, {0, 0, outW, outH}, fromIndices.data(),
+                              outW);
+            ASSERT_EQ(fromColours, fromIndices) << outW << "x" << outH;
         }
     }
 }
