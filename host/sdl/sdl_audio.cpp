@@ -18,8 +18,9 @@ int64_t nowUs() {
 std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& logPath) {
     // SDL runs the callback at the highest priority the system grants a
     // thread of the ordinary scheduler, which keeps it on time under full
-    // load; a real-time thread (SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL)
-    // came late more often when measured.
+    // load. Not asked for a real-time thread
+    // (SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL): where the system refuses
+    // one, SDL 2.26 then leaves the thread at normal priority.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SdlAudio> audio(new SdlAudio);
     audio->synth_ = std::make_unique<ToneSynth>(kSampleRate);
