@@ -4,20 +4,36 @@
 #pragma once
 
 #include "host/backend.h"
+#include "host/player_settings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace host {
 
+// Keeps what the player changes in the window for the next run.
+class SettingsKeeper {
+public:
+    virtual ~SettingsKeeper() = default;
+    // The player has changed `which`; now holds it (and everything else as
+    // the window has it now).
+    virtual void playerChanged(PlayerChange which, const PlayerSettings& now) = 0;
+};
+
 struct WindowSettings {
     const char* programName = "";  // for messages
     const char* windowTitle = "";
-    bool fullscreen = false;
+    // The game's icon as a PNG file in memory (none when null).
+    const uint8_t* iconPng = nullptr;
+    size_t iconPngSize = 0;
+    PlayerSettings player;  // as this run starts
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded
     std::string toneLogPath;   // empty: no tone log
+    SettingsKeeper* keeper = nullptr;  // null: nothing is kept
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

@@ -12,8 +12,6 @@ namespace host {
 
 namespace {
 
-constexpr int kDefaultWindowWidth = 960;
-constexpr int kDefaultWindowHeight = 720;
 constexpr int kSurfaceTextureLimit = 1 << 15;
 
 uint32_t rgbFrom6Bit(const uint8_t* rgb) {
@@ -36,18 +34,19 @@ void convertScreen(const std::array<uint8_t, kScreenBytes>& pixels, const std::a
 
 }  // namespace
 
-std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, std::string& error) {
+std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int width, int height,
+                                         std::string& error) {
     std::unique_ptr<SdlVideo> video(new SdlVideo);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    video->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
-                                      kDefaultWindowHeight, flags);
+    video->window_ =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (video->window_ == nullptr) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(video->window_, 320, 240);
-    video->windowedWidth_ = kDefaultWindowWidth;
-    video->windowedHeight_ = kDefaultWindowHeight;
+    video->windowedWidth_ = width;
+    video->windowedHeight_ = height;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
     video->current_.assign(largest, 0);
     video->shown_.assign(largest, 0);
@@ -328,22 +327,14 @@ void SdlVideo::presentIfStale() {
     if (stale_ || pictureChanged()) present();
 }
 
-int16_t SdlVideo::pointerMoved(int x, int y) {
+int SdlVideo::pictureWidthInPoints() {
     int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     outputSize(outputWidth, outputHeight);
-    if (windowWidth > 0 && windowHeight > 0) {
-        // The output may have more pixels than the window has points.
-        x = static_cast<int>(int64_t{x} * outputWidth / windowWidth);
-        y = static_cast<int>(int64_t{y} * outputHeight / windowHeight);
-    }
     PictureRect rect = fitPicture(outputWidth, outputHeight);
-    bool overPicture = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-    if (overPicture == cursorShown_) {
-        SDL_ShowCursor(overPicture ? SDL_DISABLE : SDL_ENABLE);
-        cursorShown_ = !overPicture;
-    }
-    return mouseXForPointer(x, rect.x, rect.width);
+    // The output may have more pixels than the window has points.
+    if (outputWidth <= 0 || windowWidth <= 0) return rect.width;
+    return static_cast<int>(int64_t{rect.width} * windowWidth / outputWidth);
 }
 
 }  // namespace host

@@ -25,7 +25,8 @@ namespace host {
 class SdlVideo {
 public:
     // Null and error set when no window can be opened.
-    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, std::string& error);
+    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, int width, int height,
+                                          std::string& error);
     ~SdlVideo();
 
     // Shows the machine's screen as it is now.
@@ -37,9 +38,9 @@ public:
     // The window was resized or uncovered, or its textures were reset.
     void windowChanged();
     void texturesLost();
-    // The pointer moved to (x, y) in window coordinates: hides it over the
-    // picture and returns the mouse driver's horizontal position.
-    int16_t pointerMoved(int x, int y);
+    // The width of the picture in window points (the mouse's unit).
+    int pictureWidthInPoints();
+    SDL_Window* window() const { return window_; }
 
 private:
     SdlVideo() = default;
@@ -59,7 +60,6 @@ private:
 
     SDL_Window* window_ = nullptr;
     bool stale_ = true;
-    bool cursorShown_ = true;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 

@@ -25,6 +25,9 @@ fail() {
 }
 
 WORK=$(mktemp -d)
+# The games keep their settings here, not in the settings of whoever runs
+# the tests.
+export XDG_CONFIG_HOME="$WORK/config"
 XVFB_PID=
 XVFB_TROUBLE=
 GAME_PID=
