@@ -98,6 +98,12 @@ std::optional<BiosKey> keystrokeForPadButton(SDL_GameControllerButton button) {
         return BiosKey{27, 0};
     case SDL_CONTROLLER_BUTTON_X:
         return BiosKey{' ', 0};
+    // Up and down of the D-pad move through menus and the controls dialog;
+    // left and right steer, and the arrow keys would only warn in a run.
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return BiosKey{0, 72};
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return BiosKey{0, 80};
     default:
         return std::nullopt;
     }

@@ -50,7 +50,7 @@ int16_t joystickReading(int16_t axis);
 int16_t padReading(int16_t leftStickX, bool dpadLeft, bool dpadRight);
 
 // The keystroke a pad's button gives: A or Start Enter, B or Back Esc,
-// X Space; the other buttons none.
+// X Space, the D-pad's up and down the arrow keys; the other buttons none.
 std::optional<BiosKey> keystrokeForPadButton(SDL_GameControllerButton button);
 
 // The same for a joystick that SDL knows no pad layout for: its first three

@@ -71,6 +71,7 @@ private:
     void queueShift(SDL_Scancode scancode, bool held);
     void releaseShiftKeys();
     void pointerMoved(const SDL_MouseMotionEvent& motion);
+    void commitPointerMotion();
     void updatePointerCapture();
     void followFocusRule();
     void toggleFullscreen();
@@ -95,6 +96,8 @@ private:
     MouseDriver mouse_;
     bool pointerKnown_ = false;
     int pointerX_ = 0;
+    // The latest motion, held back until it is clear that it was no leave.
+    int pendingDx_ = 0;
     bool pointerCaptured_ = false;
     // The player freed the pointer (F12, or the window lost focus): it stays
     // free until a click in the window or the next time the game takes up
@@ -236,17 +239,21 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::pointerMoved(const SDL_MouseMotionEvent& motion) {
-    int dx = 0;
+    commitPointerMotion();
     if (pointerCaptured_) {
-        dx = motion.xrel;
-    } else {
-        // Where the pointer is says nothing; how far it went does.
-        if (pointerKnown_) dx = motion.x - pointerX_;
-        pointerX_ = motion.x;
-        pointerKnown_ = true;
+        pendingDx_ = motion.xrel;
+        return;
     }
-    if (dx == 0) return;
-    queueInput(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(dx, video_->pictureWidthInPoints())});
+    // Where the pointer is says nothing; how far it went does.
+    if (pointerKnown_) pendingDx_ = motion.x - pointerX_;
+    pointerX_ = motion.x;
+    pointerKnown_ = true;
+}
+
+void SdlBackend::commitPointerMotion() {
+    if (pendingDx_ != 0)
+        queueInput(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(pendingDx_, video_->pictureWidthInPoints())});
+    pendingDx_ = 0;
 }
 
 void SdlBackend::mouseSteeringChanged(bool steering) {
@@ -262,6 +269,8 @@ void SdlBackend::updatePointerCapture() {
     // stays free and its motion steers all the same.
     if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture) return;
     pointerCaptured_ = capture;
+    // Ending relative motion puts the pointer back where it was hidden.
+    commitPointerMotion();
     pointerKnown_ = false;
 }
 
@@ -304,7 +313,12 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& window) {
         video_->windowChanged();
         break;
     case SDL_WINDOWEVENT_ENTER:
+        pointerKnown_ = false;
+        break;
     case SDL_WINDOWEVENT_LEAVE:
+        // The pointer that leaves is last seen on the window's edge, which
+        // it never went to: that motion does not count.
+        pendingDx_ = 0;
         pointerKnown_ = false;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -371,6 +385,7 @@ void SdlBackend::handle(const SDL_Event& event) {
 void SdlBackend::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    commitPointerMotion();
     if (pads_) queueInput(InputEvent{InputKind::Joystick, {}, 0, pads_->reading()});
     const int64_t now = monotonicUs();
     if (titleNoticeEndUs_ != 0 && now >= titleNoticeEndUs_) {

@@ -125,7 +125,7 @@ TEST(SdlPad, DpadOverridesTheStick) {
     }
 }
 
-TEST(SdlPad, ButtonsGiveEnterEscAndSpace) {
+TEST(SdlPad, ButtonsGiveEnterEscSpaceAndUpDown) {
     struct Case {
         SDL_GameControllerButton button;
         int ascii;  // -1: no keystroke
@@ -133,7 +133,8 @@ TEST(SdlPad, ButtonsGiveEnterEscAndSpace) {
     const Case cases[] = {
         {SDL_CONTROLLER_BUTTON_A, 13},     {SDL_CONTROLLER_BUTTON_START, 13}, {SDL_CONTROLLER_BUTTON_B, 27},
         {SDL_CONTROLLER_BUTTON_BACK, 27},  {SDL_CONTROLLER_BUTTON_X, ' '},    {SDL_CONTROLLER_BUTTON_Y, -1},
-        {SDL_CONTROLLER_BUTTON_GUIDE, -1}, {SDL_CONTROLLER_BUTTON_DPAD_UP, -1},
+        {SDL_CONTROLLER_BUTTON_GUIDE, -1}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
@@ -143,6 +144,9 @@ TEST(SdlPad, ButtonsGiveEnterEscAndSpace) {
             EXPECT_EQ(key->scan, 0);
         }
     }
+    // Up and down of the D-pad are the arrows (menus), left and right steer.
+    EXPECT_EQ(host::keystrokeForPadButton(SDL_CONTROLLER_BUTTON_DPAD_UP)->scan, 72);
+    EXPECT_EQ(host::keystrokeForPadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN)->scan, 80);
     EXPECT_EQ(host::keystrokeForJoystickButton(0)->ascii, 13);
     EXPECT_EQ(host::keystrokeForJoystickButton(1)->ascii, 27);
     EXPECT_EQ(host::keystrokeForJoystickButton(2)->ascii, ' ');
