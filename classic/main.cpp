@@ -5,8 +5,9 @@
 namespace {
 
 const char kAbout[] =
-    "Steer the ball with the mouse and dodge the falling circles; the older of the\n"
-    "two games, in 16 colours.\n";
+    "Steer the ball with the\n"
+    "mouse and dodge the falling circles: the older of the two games, in 16\n"
+    "colours. It plays in a window and keeps its tables in the current folder.\n";
 
 }  // namespace
 

@@ -40,9 +40,7 @@ struct Options {
 void printHelp(const ProgramInfo& info) {
     std::printf(
         "Usage: %s [OPTION]...\n"
-        "%s, a game for one player: plays in a window and keeps its tables in the\n"
-        "current folder.\n"
-        "%s\n"
+        "%s, a game for one player. %s\n"
         "Options:\n"
         "  --fullscreen          start in fullscreen\n"
         "  --window              start in a window\n"
@@ -72,14 +70,14 @@ void printHelp(const ProgramInfo& info) {
         "  F8, F9                volume down, up\n"
         "  F12                   free the mouse pointer while a run holds it\n"
         "\n"
-        "A gamepad is a joystick: its left stick or D-pad steers. A or Start is Enter,\n"
-        "B or Back is Esc, X is Space, up and down on the D-pad are the arrow keys.\n"
-        "Pads may be plugged in or out while playing.\n"
+        "Gamepads: A or Start is Enter, B or Back is Esc, X is Space, up and down on\n"
+        "the D-pad are the arrow keys; where the joystick steers, the left stick or the\n"
+        "D-pad does. Pads may be plugged in or out while playing.\n"
         "\n"
-        "Settings: fullscreen, window size, scaling, aspect, volume and mute are kept\n"
-        "in $XDG_CONFIG_HOME/korvalinx/settings.conf (~/.config/korvalinx/settings.conf\n"
-        "by default), one file for both games; the options above override it for one\n"
-        "run and are not kept.\n",
+        "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
+        "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
+        "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
+        "options above override it for one run and are not kept.\n",
         info.name, info.windowTitle, info.about);
 }
 

@@ -5,7 +5,9 @@
 namespace {
 
 const char kAbout[] =
-    "Steer the ball left and right and dodge the falling squares.\n"
+    "Steer the ball left and right and\n"
+    "dodge the falling squares. It plays in a window and keeps its tables in the\n"
+    "current folder.\n"
     "\n"
     "Steering: the mouse steers when one is present. T during a run, or the menu\n"
     "entry \"Steuerung\", switches to the SHIFT keys (left SHIFT: left, right SHIFT:\n"
