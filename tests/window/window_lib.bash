@@ -94,7 +94,8 @@ try_start_x() {
 }
 
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
-# driver GAME_AUDIO (default: dummy, no sound device).
+# driver GAME_AUDIO (default: dummy, no sound device) and its standard input
+# from GAME_INPUT (default: none).
 start_game() {
     # Under LeakSanitizer: what the system's D-Bus library keeps until exit
     # is not ours.
@@ -104,7 +105,7 @@ start_game() {
     exe=$(realpath "$1")
     shift
     mkdir -p "$WORK/run"
-    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
