@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,6 +37,18 @@ bool showsNothing(const char* videoDriver) {
     for (const char* name : {"offscreen", "dummy", "evdev"})
         if (videoDriver != nullptr && std::strcmp(videoDriver, name) == 0) return true;
     return false;
+}
+
+// Sets the window's title. Xlib converts it through the character type of
+// the locale, which is "C" (ASCII) in the games: a title with a character
+// beyond ASCII (the dash of the volume notice) is set in a UTF-8 locale,
+// just for that; plain titles stay as they were, in both title properties.
+void setWindowTitle(SDL_Window* window, const std::string& title) {
+    const bool ascii = std::all_of(title.begin(), title.end(), [](char c) { return (c & 0x80) == 0; });
+    std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (!ascii) std::setlocale(LC_CTYPE, "C.UTF-8");
+    SDL_SetWindowTitle(window, title.c_str());
+    if (!ascii) std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 int64_t monotonicUs() {
@@ -389,7 +402,7 @@ void SdlBackend::pumpEvents() {
     if (pads_) queueInput(InputEvent{InputKind::Joystick, {}, 0, pads_->reading()});
     const int64_t now = monotonicUs();
     if (titleNoticeEndUs_ != 0 && now >= titleNoticeEndUs_) {
-        SDL_SetWindowTitle(video_->window(), settings_.windowTitle);
+        setWindowTitle(video_->window(), settings_.windowTitle);
         titleNoticeEndUs_ = 0;
     }
     keepSettledWindowSize(false);
@@ -429,7 +442,7 @@ void SdlBackend::showVolumeInTitle() {
     std::string title = settings_.windowTitle;
     title += player_.mute ? " \u2014 sound off" : " \u2014 volume " + std::to_string(player_.volume) + " %";
     if (!audio_) title += " (no sound device)";
-    SDL_SetWindowTitle(video_->window(), title.c_str());
+    setWindowTitle(video_->window(), title);
     titleNoticeEndUs_ = monotonicUs() + kTitleNoticeUs;
 }
 
