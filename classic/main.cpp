@@ -1,6 +1,6 @@
 #include "classic/classic.h"
-#include "common/game_icon.h"
 #include "host/program.h"
+#include "tools/icon/icon_pixels.h"
 
 namespace {
 
@@ -13,6 +13,6 @@ const char kAbout[] =
 
 int main(int argc, char** argv) {
     return host::runProgram(argc, argv,
-                            {"korvalinx-classic", "Korva Linx Classic", kAbout, kGameIconPng, kGameIconPngSize},
+                            {"korvalinx-classic", "Korva Linx Classic", kAbout, icon::kIconRgba, icon::kIconSide},
                             classic::classicMain);
 }

@@ -247,8 +247,8 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         WindowSettings settings;
         settings.programName = info.name;
         settings.windowTitle = info.windowTitle;
-        settings.iconPng = info.iconPng;
-        settings.iconPngSize = info.iconPngSize;
+        settings.iconRgba = info.iconRgba;
+        settings.iconSide = info.iconSide;
         settings.player = settingsForRun(fromFile, options);
         settings.sound = options.sound;
         settings.frameLogPath = options.frameLog;

@@ -11,9 +11,10 @@ struct ProgramInfo {
     const char* name;         // the executable's name, for messages
     const char* windowTitle;  // title of the window; the game's name in --help
     const char* about;        // for --help: the game in a few lines, how it is steered
-    // The game's icon as a PNG file in memory (none when null).
-    const uint8_t* iconPng = nullptr;
-    size_t iconPngSize = 0;
+    // The game's icon: iconSide rows of iconSide pixels, red, green, blue
+    // and alpha bytes (none when null).
+    const uint8_t* iconRgba = nullptr;
+    int iconSide = 0;
 };
 
 // Runs gameMain on the back end chosen by the command line and returns the

@@ -25,9 +25,10 @@ public:
 struct WindowSettings {
     const char* programName = "";  // for messages
     const char* windowTitle = "";
-    // The game's icon as a PNG file in memory (none when null).
-    const uint8_t* iconPng = nullptr;
-    size_t iconPngSize = 0;
+    // The game's icon: iconSide rows of iconSide pixels, red, green, blue
+    // and alpha bytes (none when null).
+    const uint8_t* iconRgba = nullptr;
+    int iconSide = 0;
     PlayerSettings player;  // as this run starts
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log

@@ -1,5 +1,5 @@
-#include "common/game_icon.h"
 #include "host/program.h"
+#include "tools/icon/icon_pixels.h"
 #include "menu/menu.h"
 
 namespace {
@@ -16,6 +16,6 @@ const char kAbout[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    return host::runProgram(argc, argv, {"korvalinx", "Korva Linx", kAbout, kGameIconPng, kGameIconPngSize},
+    return host::runProgram(argc, argv, {"korvalinx", "Korva Linx", kAbout, icon::kIconRgba, icon::kIconSide},
                             korvalinxMain);
 }

@@ -154,7 +154,7 @@ bool SdlBackend::open(std::string& error) {
     video_ = SdlVideo::open(settings_.windowTitle, player_.fullscreen, player_.windowSize.width,
                             player_.windowSize.height, why);
     if (!video_) return noWindow(why);
-    setWindowIcon(video_->window(), settings_.iconPng, settings_.iconPngSize);
+    setWindowIcon(video_->window(), settings_.iconRgba, settings_.iconSide);
     SDL_StartTextInput();
     joysticksStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     // The pads plugged in now come as events like those plugged in later.

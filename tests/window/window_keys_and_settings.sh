@@ -1,11 +1,11 @@
-# The keys of the window: F11 switches fullscreen like Alt+Enter, F8/F9 set
+# The window's icon is the game's. The keys of the window: F11 switches fullscreen like Alt+Enter, F8/F9 set
 # the volume and F7 the sound, shown for a moment in the title, F12 frees
 # the pointer; none of them reaches the game (the recording of the session
 # holds none). What the player changes is kept in the settings file for the
 # next run; what the command line sets is not; a damaged file gives the
 # defaults and one line on standard error.
 source "$(dirname "$0")/window_lib.bash"
-require_tools
+require_tools xprop
 start_x
 SETTINGS="$XDG_CONFIG_HOME/korvalinx/settings.conf"
 
@@ -35,6 +35,7 @@ end_with_esc() {
 
 start_game "$1" --record session.txt
 wait_window "Korva Linx"
+xprop -id "$WID" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon"
 picture_rect 960 720
 expect_entry 0 "start"
 press F11
