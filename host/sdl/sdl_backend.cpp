@@ -86,6 +86,7 @@ private:
     void pointerMoved(const SDL_MouseMotionEvent& motion);
     void commitPointerMotion();
     void updatePointerCapture();
+    bool inBackground() const;
     void followFocusRule();
     void toggleFullscreen();
     void changeVolume(int step);
@@ -156,6 +157,10 @@ bool SdlBackend::open(std::string& error) {
     if (!video_) return noWindow(why);
     setWindowIcon(video_->window(), settings_.iconRgba, settings_.iconSide);
     SDL_StartTextInput();
+    // SDL would read no pad while no window of the program has the keyboard
+    // focus, which is always so where no window manager gives it; the focus
+    // rule below decides what a window in the background takes in.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     joysticksStarted_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     // The pads plugged in now come as events like those plugged in later.
     if (joysticksStarted_) pads_ = std::make_unique<SdlPads>();
@@ -276,7 +281,7 @@ void SdlBackend::mouseSteeringChanged(bool steering) {
 }
 
 void SdlBackend::updatePointerCapture() {
-    const bool capture = mouseSteering() && !pointerFreed_ && !(hadFocus_ && !focused_) && !minimised_;
+    const bool capture = mouseSteering() && !pointerFreed_ && !inBackground();
     if (capture == pointerCaptured_) return;
     // Where neither relative motion nor a grab is offered, the pointer
     // stays free and its motion steers all the same.
@@ -287,10 +292,9 @@ void SdlBackend::updatePointerCapture() {
     pointerKnown_ = false;
 }
 
-void SdlBackend::followFocusRule() {
-    const bool background = minimised_ || (hadFocus_ && !focused_);
-    setStandingStill(player_.pauseInBackground && background);
-}
+bool SdlBackend::inBackground() const { return minimised_ || (hadFocus_ && !focused_); }
+
+void SdlBackend::followFocusRule() { setStandingStill(player_.pauseInBackground && inBackground()); }
 
 void SdlBackend::machineStandsStill(bool still) {
     if (audio_) audio_->setPaused(still);
@@ -355,7 +359,8 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& window) {
 
 void SdlBackend::handle(const SDL_Event& event) {
     if (pads_) {
-        if (auto stroke = pads_->handle(event)) queueKey(*stroke);
+        // A button pressed for another program is not the game's.
+        if (auto stroke = pads_->handle(event); stroke && !inBackground()) queueKey(*stroke);
     }
     switch (event.type) {
     case SDL_QUIT:

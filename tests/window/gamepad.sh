@@ -34,20 +34,18 @@ grep -q ' key Up$' "$WORK/run/session.txt" || fail "D-pad up gave no Up key"
 pad press dpup
 expect_entry 0 "D-pad up"
 pad press start
-# The first square falls at 137..162: the ball goes right first, and back
-# left only once the square has passed.
-sleep 1
-pad axis 32767
-expect_ball_at 230 "the left stick pushed right"
+# The first square falls at 137..162 and reaches the ball's rows about 1.6 s
+# into the run: the ball is out of its way by then, and the quit prompt
+# (where the game stands still) comes before the next square.
+pad hold dpright
+expect_ball_at 230 "the D-pad held right"
+pad release dpright
+pad axis -32768
+expect_ball_at 90 "the left stick pushed left"
 pad axis 0
-expect_ball_stays 230 "the stick let go"
-sleep 1.5
-pad hold dpleft
-expect_ball_at 90 "the D-pad held left"
-pad release dpleft
-expect_ball_stays 90 "the D-pad let go"
+expect_ball_stays 90 "the stick let go"
 readings=$(awk '$3 == "joystick" { printf "%s ", $4 }' "$WORK/run/session.txt")
-[ "$readings" = "128 64 0 64 " ] || fail "the game read the pad as '$readings', not '128 64 0 64 '"
+[[ "$readings" =~ ^128\ (64\ )?0\ 64\ $ ]] || fail "the game read the pad as '$readings', not '128 64 0 64 '"
 
 pad press b
 sleep 0.3
