@@ -19,6 +19,7 @@ loud=$(od -An -v -tu1 -w1 "$SDL_DISKAUDIOFILE" | awk '$1 != 0 { n++ } END { prin
 rm -f "$SDL_DISKAUDIOFILE"
 start_game "$1" --no-sound
 wait_window "Korva Linx"
+focus_window
 sleep 0.5
 press Escape
 expect_clean_end "Esc with --no-sound"
@@ -30,6 +31,7 @@ expect_clean_end "Esc with --no-sound"
 # does find one, the program says nothing.
 GAME_AUDIO=alsa start_game "$1"
 wait_window "Korva Linx"
+focus_window
 sleep 0.5
 press Escape
 expect_clean_end "Esc with ALSA"

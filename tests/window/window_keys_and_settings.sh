@@ -71,6 +71,7 @@ keys=$(awk '$3 == "key" { printf "%s ", $4 }' "$WORK/run/session.txt")
 # The command line's settings are for this run only.
 start_game "$1" --volume 30 --size 640x480
 wait_window "Korva Linx"
+focus_window
 [ "$(window_size)" = "640 480" ] || fail "--size 640x480 gave a window of $(window_size)"
 press F7
 expect_title "Korva Linx — sound off" "F7 in a run with --volume 30"
@@ -82,6 +83,7 @@ expect_setting "window-size = 800x600" "a run with --size 640x480"
 # The next run has what the player left.
 start_game "$1"
 wait_window "Korva Linx"
+focus_window
 [ "$(window_size)" = "800 600" ] || fail "the kept window size 800x600 gave a window of $(window_size)"
 press F7
 expect_title "Korva Linx — volume 90 %" "F7 in a run after a muted one"
@@ -92,6 +94,7 @@ end_with_esc "in the third run"
 printf 'window-size = huge\n\001\002\003\nvolume = 50\nfullscreen = perhaps\n' >"$SETTINGS"
 start_game "$1"
 wait_window "Korva Linx"
+focus_window
 [ "$(window_size)" = "960 720" ] || fail "a damaged window size gave a window of $(window_size)"
 press F9
 expect_title "Korva Linx — volume 60 %" "F9 after the file's volume 50"

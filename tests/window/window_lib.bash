@@ -123,6 +123,14 @@ wait_window() {
     fail "no window named '$1'"
 }
 
+# focus_window: gives the window the keyboard focus, as a window manager
+# would. A test that starts a game after another one on the same server
+# does this: the focus the last window had goes nowhere when that window
+# closes, and keys pressed then would be lost.
+focus_window() {
+    xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
+}
+
 # Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
 wait_game_end() {
     local i
