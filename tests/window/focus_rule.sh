@@ -1,11 +1,12 @@
 # The focus rule: a window that had focus and lost it, or is minimised,
 # stands still (no steps, the machine clock stopped) and goes on where it
-# was; with --run-in-background it runs on. A window that never had focus
-# (Xvfb has no window manager to give it) runs as ever.
+# was; with --run-in-background it runs on. Where nothing takes the focus
+# away (Xvfb, no window manager) the game runs as ever.
 #
-# Without a window manager, focus is given with `xdotool windowfocus` and
-# taken by focusing another program's window (xlogo); minimising is what a
-# window manager does to the window, unmapping it (`xdotool windowunmap`).
+# Without a window manager, SDL gives its window the focus itself when it
+# shows it; the test gives it back with `xdotool windowfocus` and takes it
+# away by focusing another program's window (xlogo). Minimising is what a
+# window manager does to the window: it unmaps it (`xdotool windowunmap`).
 source "$(dirname "$0")/window_lib.bash"
 require_tools xlogo
 start_x
@@ -47,7 +48,7 @@ done
 
 start_game "$1" --record session.txt
 wait_window "Korva Linx"
-expect_pictures moving "without ever having focus"
+expect_pictures moving "as it starts, nothing having taken the focus away"
 down_key
 xdotool windowunmap "$WID"
 sleep 2

@@ -124,9 +124,10 @@ wait_window() {
 }
 
 # focus_window: gives the window the keyboard focus, as a window manager
-# would. A test that starts a game after another one on the same server
-# does this: the focus the last window had goes nowhere when that window
-# closes, and keys pressed then would be lost.
+# would. Where there is none, SDL focuses its window itself as it shows it,
+# and the focus goes nowhere when that window closes; a test that starts a
+# game after another one on the same server does this, for keys pressed at
+# a window shown that way were now and then lost.
 focus_window() {
     xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
 }
