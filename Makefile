@@ -18,7 +18,7 @@ ARGS       ?=
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
-TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps \
+TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils \
                   clang libclang-rt-dev desktop-file-utils appstream lintian man-db
 
 .PHONY: play play-classic build test bench package deps deps-test deps-bench deps-package clean

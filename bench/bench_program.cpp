@@ -44,7 +44,7 @@ int runBenchProgram(const char* name, const BenchTarget& target, void (*body)())
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
     const int status =
-        host::runProgram(static_cast<int>(words.size()), arguments.data(), {name, "Korva Linx"}, body);
+        host::runProgram(static_cast<int>(words.size()), arguments.data(), {name, "Korva Linx", "", nullptr, 0}, body);
     if (!script.empty()) std::filesystem::remove(script);
     return status;
 }

@@ -23,6 +23,9 @@ public:
 
     virtual void queueTone(uint16_t frequencyHz, uint32_t durationUnits) = 0;
 
+    // The game has read the mouse driver's position.
+    virtual void mouseRead() {}
+
     // The game has ended (by endProgram, or the window or script closing).
     virtual void programEnded() {}
 };

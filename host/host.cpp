@@ -57,7 +57,11 @@ void waitForKey() {
 
 uint8_t shiftFlags() { return machine().shiftFlags; }
 bool mouseDriverPresent() { return machine().mousePresent; }
-int16_t mouseHorizontal() { return std::clamp<int16_t>(machine().mouseX, 0, 639); }
+int16_t mouseHorizontal() {
+    // Game code under test may read the driver with no back end installed.
+    if (current != nullptr) current->mouseRead();
+    return std::clamp<int16_t>(machine().mouseX, 0, 639);
+}
 int16_t joystickHorizontal() { return machine().joystickX; }
 
 void queueTone(uint16_t frequencyHz, uint32_t durationUnits) {

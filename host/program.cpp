@@ -4,11 +4,13 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/machine.h"
+#include "host/settings_file.h"
 #include "host/window_backend.h"
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,7 +21,13 @@ namespace {
 constexpr int kUsageError = 2;
 
 struct Options {
-    bool fullscreen = false;
+    std::optional<bool> fullscreen;
+    std::optional<WindowSize> size;
+    std::optional<Scaling> scaling;
+    std::optional<Aspect> aspect;
+    std::optional<int> volume;
+    bool mute = false;
+    bool runInBackground = false;
     bool sound = true;
     std::string headlessScript;
     std::string frameLog;
@@ -33,57 +41,130 @@ struct Options {
 void printHelp(const ProgramInfo& info) {
     std::printf(
         "Usage: %s [OPTION]...\n"
-        "Plays the game in a window. The game keeps its files in the current folder.\n"
+        "%s, a game for one player. %s\n"
+        "Options:\n"
+        "  --fullscreen          start in fullscreen\n"
+        "  --window              start in a window\n"
+        "  --size WxH            window size for this run, e.g. 960x720\n"
+        "  --scaling MODE        sharp: whole multiples, then smoothed (the default);\n"
+        "                        integer: whole multiples only, black borders;\n"
+        "                        smooth: smoothed from the start\n"
+        "  --aspect SHAPE        4:3 as on the monitors of the time (the default), or\n"
+        "                        square pixels (the 320x200 picture shown 8:5)\n"
+        "  --volume N            volume 0 to 100 (default 100)\n"
+        "  --mute                start with the sound off (F7 turns it on)\n"
+        "  --run-in-background   go on while the window is in the background or\n"
+        "                        minimised (by default the game stands still then)\n"
+        "  --no-sound            play without a sound device\n"
+        "  --headless SCRIPT     run without window and sound, on a virtual clock, fed by SCRIPT\n"
+        "  --frame-log FILE      write the time of every step, in microseconds, to FILE\n"
+        "  --record FILE         write the session to FILE as a script that --headless plays\n"
+        "                        again exactly; its last picture goes beside it (FILE.png)\n"
+        "  --tone-log FILE       write every tone the game asks for to FILE, as the tones\n"
+        "                        setting of a script does\n"
+        "  --sound-log FILE      at the end, write the timing of the sound device to FILE\n"
+        "  -h, --help            show this help and exit\n"
+        "  -V, --version         show the version and exit\n"
         "\n"
-        "  --fullscreen        start in fullscreen (Alt+Enter switches while playing)\n"
-        "  --no-sound          play without sound\n"
-        "  --headless SCRIPT   run without window and sound, on a virtual clock, fed by SCRIPT\n"
-        "  --frame-log FILE    write the time of every step, in microseconds, to FILE\n"
-        "  --record FILE       write the session to FILE as a script that --headless plays\n"
-        "                      again exactly; its last picture goes beside it (FILE.png)\n"
-        "  --tone-log FILE     write every tone the game asks for to FILE, as the tones\n"
-        "                      setting of a script does\n"
-        "  --sound-log FILE    at the end, write the timing of the sound device to FILE\n"
-        "  --help              show this help and exit\n"
-        "  --version           show the version and exit\n",
-        info.name);
+        "Keys of the window (the game never sees them):\n"
+        "  Alt+Enter, F11        fullscreen on or off\n"
+        "  F7                    sound on or off\n"
+        "  F8, F9                volume down, up\n"
+        "  F12                   free the mouse pointer while a run holds it\n"
+        "\n"
+        "Gamepads: A or Start is Enter, B or Back is Esc, X is Space, up and down on\n"
+        "the D-pad are the arrow keys; where the joystick steers, the left stick or the\n"
+        "D-pad does. Pads may be plugged in or out while playing.\n"
+        "\n"
+        "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
+        "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
+        "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
+        "options above override it for one run and are not kept.\n",
+        info.name, info.windowTitle, info.about);
 }
 
 // Returns -1 when the options are good, else the exit status.
 int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& options) {
+    auto usageError = [&](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, message.c_str(), info.name);
+        return kUsageError;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: option '%s' needs a value\nTry '%s --help'.\n", info.name,
-                             option.c_str(), info.name);
-                return false;
+        // --option=value is the same as --option value.
+        std::optional<std::string> attached;
+        if (option.rfind("--", 0) == 0) {
+            size_t equals = option.find('=');
+            if (equals != std::string::npos) {
+                attached = option.substr(equals + 1);
+                option.resize(equals);
             }
-            into = argv[++i];
-            return true;
+        }
+        bool missing = false;
+        auto value = [&]() -> std::string {
+            if (attached) {
+                std::string v = *attached;
+                attached.reset();
+                return v;
+            }
+            if (i + 1 >= argc) {
+                missing = true;
+                return {};
+            }
+            return argv[++i];
         };
+        auto badValue = [&](const std::string& v, const char* expected) {
+            return usageError("option '" + option + "' takes " + expected + ", not '" + v + "'");
+        };
+        auto takesValue = [](const std::string& o) {
+            for (const char* name :
+                 {"--size", "--scaling", "--aspect", "--volume", "--headless", "--frame-log", "--record", "--tone-log",
+                  "--sound-log"})
+                if (o == name) return true;
+            return false;
+        };
+        if (takesValue(option)) {
+            std::string v = value();
+            if (missing) return usageError("option '" + option + "' needs a value");
+            if (option == "--size") {
+                if (!(options.size = parseWindowSize(v)))
+                    return badValue(v, "WIDTHxHEIGHT (at least 320x240)");
+            } else if (option == "--scaling") {
+                if (!(options.scaling = parseScaling(v))) return badValue(v, "sharp, integer or smooth");
+            } else if (option == "--aspect") {
+                if (!(options.aspect = parseAspect(v))) return badValue(v, "4:3 or square");
+            } else if (option == "--volume") {
+                if (!(options.volume = parseVolume(v))) return badValue(v, "a whole number from 0 to 100");
+            } else if (option == "--headless") {
+                options.headlessScript = v;
+            } else if (option == "--frame-log") {
+                options.frameLog = v;
+            } else if (option == "--tone-log") {
+                options.toneLog = v;
+            } else if (option == "--sound-log") {
+                options.soundLog = v;
+            } else {
+                options.record = v;
+            }
+            continue;
+        }
+        if (attached) return usageError("option '" + option + "' takes no value");
         if (option == "--fullscreen") {
             options.fullscreen = true;
+        } else if (option == "--window") {
+            options.fullscreen = false;
+        } else if (option == "--mute") {
+            options.mute = true;
+        } else if (option == "--run-in-background") {
+            options.runInBackground = true;
         } else if (option == "--no-sound") {
             options.sound = false;
-        } else if (option == "--headless") {
-            if (!value(options.headlessScript)) return kUsageError;
-        } else if (option == "--frame-log") {
-            if (!value(options.frameLog)) return kUsageError;
-        } else if (option == "--record") {
-            if (!value(options.record)) return kUsageError;
-        } else if (option == "--tone-log") {
-            if (!value(options.toneLog)) return kUsageError;
-        } else if (option == "--sound-log") {
-            if (!value(options.soundLog)) return kUsageError;
-        } else if (option == "--help") {
+        } else if (option == "--help" || option == "-h") {
             options.help = true;
-        } else if (option == "--version") {
+        } else if (option == "--version" || option == "-V") {
             options.version = true;
         } else {
-            std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help'.\n", info.name, option.c_str(),
-                         info.name);
-            return kUsageError;
+            return usageError("unknown option '" + option + "'");
         }
     }
     if (!options.record.empty() && !options.headlessScript.empty()) {
@@ -97,6 +178,19 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         return kUsageError;
     }
     return -1;
+}
+
+// The settings of a window run: the file's, with the command line's on top.
+PlayerSettings settingsForRun(const PlayerSettings& fromFile, const Options& options) {
+    PlayerSettings settings = fromFile;
+    if (options.fullscreen) settings.fullscreen = *options.fullscreen;
+    if (options.size) settings.windowSize = *options.size;
+    if (options.scaling) settings.scaling = *options.scaling;
+    if (options.aspect) settings.aspect = *options.aspect;
+    if (options.volume) settings.volume = *options.volume;
+    if (options.mute) settings.mute = true;
+    if (options.runInBackground) settings.pauseInBackground = false;
+    return settings;
 }
 
 std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInfo& info, int& status) {
@@ -139,19 +233,34 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
     }
 
     resetMachine();
+    // The keeper outlives the back end, which tells it of the last changes as it closes.
+    std::unique_ptr<SettingsFileKeeper> keeper;
     std::unique_ptr<Backend> backend;
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
     } else {
+        // Only a window run has settings; a headless run is the same everywhere.
+        PlayerSettings fromFile;
+        const std::string settingsPath = settingsFilePath();
+        if (!settingsPath.empty()) {
+            std::string complaint;
+            fromFile = readSettingsFile(settingsPath, complaint);
+            if (!complaint.empty())
+                std::fprintf(stderr, "%s: %s: %s\n", info.name, settingsPath.c_str(), complaint.c_str());
+            keeper = std::make_unique<SettingsFileKeeper>(info.name, settingsPath, fromFile);
+        }
         WindowSettings settings;
         settings.programName = info.name;
         settings.windowTitle = info.windowTitle;
-        settings.fullscreen = options.fullscreen;
+        settings.iconRgba = info.iconRgba;
+        settings.iconSide = info.iconSide;
+        settings.player = settingsForRun(fromFile, options);
         settings.sound = options.sound;
         settings.frameLogPath = options.frameLog;
         settings.recordPath = options.record;
         settings.toneLogPath = options.toneLog;
         settings.soundLogPath = options.soundLog;
+        settings.keeper = keeper.get();
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {

@@ -2,11 +2,19 @@
 // of the command line, then the game's own entry point.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace host {
 
 struct ProgramInfo {
     const char* name;         // the executable's name, for messages
-    const char* windowTitle;  // title of the window
+    const char* windowTitle;  // title of the window; the game's name in --help
+    const char* about;        // for --help: the game in a few lines, how it is steered
+    // The game's icon: iconSide rows of iconSide pixels, red, green, blue
+    // and alpha bytes (none when null).
+    const uint8_t* iconRgba = nullptr;
+    int iconSide = 0;
 };
 
 // Runs gameMain on the back end chosen by the command line and returns the

@@ -4,23 +4,38 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/sdl/picture_layout.h"
+#include "host/player_settings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace host {
 
+// Keeps what the player changes in the window for the next run.
+class SettingsKeeper {
+public:
+    virtual ~SettingsKeeper() = default;
+    // The player has changed `which`; now holds it (and everything else as
+    // the window has it now).
+    virtual void playerChanged(PlayerChange which, const PlayerSettings& now) = 0;
+};
+
 struct WindowSettings {
     const char* programName = "";  // for messages
     const char* windowTitle = "";
-    bool fullscreen = false;
+    // The game's icon: iconSide rows of iconSide pixels, red, green, blue
+    // and alpha bytes (none when null).
+    const uint8_t* iconRgba = nullptr;
+    int iconSide = 0;
+    PlayerSettings player;  // as this run starts
     bool sound = true;
-    PictureOptions picture;    // scaling and aspect of the picture in the window
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded
     std::string toneLogPath;   // empty: no tone log
     std::string soundLogPath;  // empty: the sound device's timing is not measured
+    SettingsKeeper* keeper = nullptr;  // null: nothing is kept
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

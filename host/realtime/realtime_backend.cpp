@@ -14,6 +14,10 @@ namespace {
 
 // How long a wait sleeps at most before it looks at the window again.
 constexpr int64_t kLivelinessUs = 10000;
+// Steering by the mouse begins with the second step in a row that reads it
+// and ends when the game has not read it for this long, or waits for a key.
+constexpr int kStepsToSteer = 2;
+constexpr int64_t kMouseIdleUs = 200000;
 constexpr int64_t kMicrosPerSecond = 1000000;
 
 int64_t wholeSecondsOfDayNowUs() {
@@ -104,9 +108,31 @@ void RealtimeBackend::deliverQueuedInput() {
     }
 }
 
-void RealtimeBackend::waitBegins() {
+void RealtimeBackend::waitBegins(bool keyWait) {
     waited_ = true;
     if (lastWaitScreen_) captureScreen(*lastWaitScreen_);
+    followMouseSteering(keyWait);
+}
+
+void RealtimeBackend::followMouseSteering(bool keyWait) {
+    const int64_t now = clock_.nowUs();
+    bool steering = mouseSteering_;
+    if (keyWait) {
+        // Pause, quit prompt, "press any key": nothing steers meanwhile.
+        stepsReadingMouse_ = 0;
+        steering = false;
+    } else if (mouseReads_ > 0) {
+        ++stepsReadingMouse_;
+        lastMouseStepUs_ = now;
+        if (stepsReadingMouse_ >= kStepsToSteer) steering = true;
+    } else {
+        stepsReadingMouse_ = 0;
+        if (now - lastMouseStepUs_ >= kMouseIdleUs) steering = false;
+    }
+    mouseReads_ = 0;
+    if (steering == mouseSteering_) return;
+    mouseSteering_ = steering;
+    mouseSteeringChanged(steering);
 }
 
 int64_t RealtimeBackend::arrivalInThisWait(int64_t machineUs) const {
@@ -182,7 +208,7 @@ void RealtimeBackend::waitTickChanges(uint32_t count) {
 }
 
 void RealtimeBackend::waitForKey() {
-    waitBegins();
+    waitBegins(true);
     for (;;) {
         pumpAndCheckClose(std::numeric_limits<int64_t>::max());
         const int64_t wallUs = wallClockUs();

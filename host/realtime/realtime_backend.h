@@ -43,6 +43,7 @@ public:
     // Logs the request at the machine time of the request and hands it to
     // the platform's sound.
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits) final;
+    void mouseRead() final { ++mouseReads_; }
 
     int64_t machineTimeUs() const { return clock_.nowUs(); }
     int64_t startOfDayUs() const { return startOfDayUs_; }
@@ -71,6 +72,10 @@ protected:
     virtual void soundTone(uint16_t frequencyHz, uint32_t durationUnits) = 0;
     // The machine stops or goes on (the platform pauses its sound).
     virtual void machineStandsStill(bool /*still*/) {}
+    // The game steers by the mouse now, reading it step after step (true), or
+    // has stopped reading it (false): the platform may capture the pointer
+    // meanwhile.
+    virtual void mouseSteeringChanged(bool /*steering*/) {}
 
     // ---- What the platform reports -----------------------------------------
     // Input that has arrived; a mouse or stick reading equal to the one the
@@ -82,13 +87,18 @@ protected:
     void setStandingStill(bool still);
     // The SHIFT state once the queued input has reached the machine.
     uint8_t shiftFlagsToCome() const { return shiftToCome_; }
+    // The mouse driver's position once the queued input has reached the machine.
+    int16_t mouseToCome() const { return mouseToCome_; }
+    bool mouseSteering() const { return mouseSteering_; }
 
 private:
     void waitUntilMachineTime(int64_t targetUs);
     void pumpAndCheckClose(int64_t latestUs);
     void deliverQueuedInput();
-    void waitBegins();
     int64_t arrivalInThisWait(int64_t machineUs) const;
+    // keyWait: the wait is for a keystroke.
+    void waitBegins(bool keyWait = false);
+    void followMouseSteering(bool keyWait);
     [[noreturn]] void endByClose(int64_t timeUs);
 
     MachineClock clock_{0};
@@ -109,6 +119,12 @@ private:
     // session that ends by itself.
     std::unique_ptr<ScreenState> lastWaitScreen_;
     bool waited_ = false;
+    // The mouse reads since the last wait, the steps in a row that read it,
+    // and the machine time of the last wait that followed reads.
+    int mouseReads_ = 0;
+    int stepsReadingMouse_ = 0;
+    int64_t lastMouseStepUs_ = 0;
+    bool mouseSteering_ = false;
     bool recordingFailureTold_ = false;
     const char* programName_ = "";
 };

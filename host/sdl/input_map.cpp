@@ -60,18 +60,66 @@ std::vector<BiosKey> keystrokesForText(std::string_view utf8) {
     return keys;
 }
 
-int16_t mouseXForPointer(int x, int pictureX, int pictureWidth) {
-    if (pictureWidth <= 0) return 320;
-    int64_t position = (int64_t{x} - pictureX) * 640;
-    // Rounds toward minus infinity so that the picture's left edge is 0 and
-    // the black bar left of it clamps to 0 as well.
-    int64_t h = position >= 0 ? position / pictureWidth : -((-position + pictureWidth - 1) / pictureWidth);
-    return static_cast<int16_t>(std::clamp<int64_t>(h, 0, 639));
+int16_t MouseDriver::moved(int dx, int pictureWidth) {
+    if (pictureWidth <= 0) return position_;
+    // A picture of another size makes the remainder's unit another.
+    if (pictureWidth != remainderWidth_) {
+        remainder_ = 0;
+        remainderWidth_ = pictureWidth;
+    }
+    const int64_t total = int64_t{dx} * 640 + remainder_;
+    // Whole units toward minus infinity, so that the remainder is never
+    // negative and motion to and fro comes back to the same place.
+    int64_t units = total >= 0 ? total / pictureWidth : -((-total + pictureWidth - 1) / pictureWidth);
+    remainder_ = total - units * pictureWidth;
+    const int64_t next = int64_t{position_} + units;
+    if (next < 0 || next > 639) remainder_ = 0;
+    position_ = static_cast<int16_t>(std::clamp<int64_t>(next, 0, 639));
+    return position_;
 }
 
 int16_t joystickReading(int16_t axis) {
     long reading = 64 + std::lround(axis * 64.0 / 32767.0);
     return static_cast<int16_t>(std::clamp<long>(reading, 0, 128));
+}
+
+int16_t padReading(int16_t leftStickX, bool dpadLeft, bool dpadRight) {
+    if (dpadLeft != dpadRight) return dpadLeft ? 0 : 128;
+    return joystickReading(leftStickX);
+}
+
+std::optional<BiosKey> keystrokeForPadButton(SDL_GameControllerButton button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+    case SDL_CONTROLLER_BUTTON_START:
+        return BiosKey{13, 0};
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return BiosKey{27, 0};
+    case SDL_CONTROLLER_BUTTON_X:
+        return BiosKey{' ', 0};
+    // Up and down of the D-pad move through menus and the controls dialog;
+    // left and right steer, and the arrow keys would only warn in a run.
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return BiosKey{0, 72};
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return BiosKey{0, 80};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<BiosKey> keystrokeForJoystickButton(int button) {
+    switch (button) {
+    case 0:
+        return BiosKey{13, 0};
+    case 1:
+        return BiosKey{27, 0};
+    case 2:
+        return BiosKey{' ', 0};
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace host

@@ -27,8 +27,8 @@ PictureRect fitPicture(int outputWidth, int outputHeight) { return fitAspect(out
 
 PictureRect layoutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
                           const PictureOptions& options) {
-    const bool square = options.aspect == PictureAspect::Square;
-    if (options.scaling == PictureScaling::Integer && sourceWidth > 0 && sourceHeight > 0) {
+    const bool square = options.aspect == Aspect::Square;
+    if (options.scaling == Scaling::Integer && sourceWidth > 0 && sourceHeight > 0) {
         // How many times wider than a source pixel's height one is to look.
         const double pixelWidth = square ? 1.0 : 4.0 / 3.0 * sourceHeight / sourceWidth;
         // A narrow output takes a smaller vertical factor rather than

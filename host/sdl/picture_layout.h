@@ -5,24 +5,16 @@
 // sharp, even size. The picture options choose other ways.
 #pragma once
 
+#include "host/player_settings.h"
+
 #include <cstdint>
 
 namespace host {
 
-enum class PictureScaling : uint8_t {
-    Sharp,    // whole factor with nearest neighbour, then linear to the rectangle
-    Integer,  // whole factors only, nothing blended; black borders around
-    Smooth,   // linear from the source pixels
-};
-
-enum class PictureAspect : uint8_t {
-    FourToThree,  // as the screens looked on a PC monitor
-    Square,       // 1:1 pixels: 320x200 and 640x400 are 8:5
-};
-
+// The player's choices (player_settings.h) as the window draws them.
 struct PictureOptions {
-    PictureScaling scaling = PictureScaling::Sharp;
-    PictureAspect aspect = PictureAspect::FourToThree;
+    Scaling scaling = Scaling::Sharp;
+    Aspect aspect = Aspect::FourThree;
 };
 
 struct PictureRect {

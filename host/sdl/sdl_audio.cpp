@@ -15,13 +15,16 @@ int64_t nowUs() {
 }
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& logPath) {
+std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& logPath, std::string& why) {
     // SDL runs the callback at the highest priority the system grants a
     // thread of the ordinary scheduler, which keeps it on time under full
     // load. Not asked for a real-time thread
     // (SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL): where the system refuses
     // one, SDL 2.26 then leaves the thread at normal priority.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
     std::unique_ptr<SdlAudio> audio(new SdlAudio);
     audio->synth_ = std::make_unique<ToneSynth>(kSampleRate);
     audio->logPath_ = logPath;
@@ -38,7 +41,10 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& logPath) {
     // No changes allowed: SDL converts to whatever the device takes, so the
     // synth always runs at 48 kHz mono, 256 frames a callback.
     audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (audio->device_ == 0) return nullptr;
+    if (audio->device_ == 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
     SDL_PauseAudioDevice(audio->device_, 0);
     return audio;
 }
@@ -72,8 +78,17 @@ void SdlAudio::callback(void* self, Uint8* stream, int length) {
             audio->latenciesUs_.push_back(now - request->requestedUs);
         audio->requests_.pop();
     }
-    synth.render(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+    float* samples = reinterpret_cast<float*>(stream);
+    const int count = length / static_cast<int>(sizeof(float));
+    synth.render(samples, count);
+    const float gain = audio->gain_.load(std::memory_order_relaxed);
+    if (gain != 1.0f)
+        for (int i = 0; i < count; ++i) samples[i] *= gain;
 }
+
+void SdlAudio::setGain(float gain) { gain_.store(gain, std::memory_order_relaxed); }
+
+void SdlAudio::setPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
 
 void SdlAudio::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
     const ToneRequest request{frequencyHz, durationUnits, logPath_.empty() ? 0 : nowUs()};

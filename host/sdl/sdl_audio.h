@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,14 +21,19 @@ public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kCallbackFrames = 256;
 
-    // Null when there is no sound device; the game then plays silently.
-    // With a log path, the timing of the callbacks and of the tones is
-    // measured and written there when the device closes (see writeLog).
-    static std::unique_ptr<SdlAudio> open(const std::string& logPath);
+    // Null, with SDL's reason in why, when there is no sound device; the
+    // game then plays silently. With a log path, the timing of the
+    // callbacks and of the tones is measured and written there when the
+    // device closes (see writeLog).
+    static std::unique_ptr<SdlAudio> open(const std::string& logPath, std::string& why);
     ~SdlAudio();
 
     // Waits (briefly) while the queue is full.
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits);
+    // What is played is multiplied by gain (0..1); the tones keep their time.
+    void setGain(float gain);
+    // A paused device plays nothing and the tone queue stands where it is.
+    void setPaused(bool paused);
 
 private:
     SdlAudio() = default;
@@ -43,6 +49,7 @@ private:
     std::unique_ptr<ToneSynth> synth_;
 
     ToneRequests requests_;
+    std::atomic<float> gain_{1.0f};  // set by the game, read in the callback
     // Measured only with a log, by the callback; the times in microseconds
     // of the performance counter.
     std::string logPath_;

@@ -12,8 +12,6 @@ namespace host {
 
 namespace {
 
-constexpr int kDefaultWindowWidth = 960;
-constexpr int kDefaultWindowHeight = 720;
 constexpr int kSurfaceTextureLimit = 1 << 15;
 
 uint32_t rgbFrom6Bit(const uint8_t* rgb) {
@@ -29,20 +27,21 @@ void sourceSizeOf(VideoMode mode, int& width, int& height) {
 
 }  // namespace
 
-std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, const PictureOptions& picture,
+std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int width, int height,
+                                         const PictureOptions& picture,
                                          std::string& error) {
     std::unique_ptr<SdlVideo> video(new SdlVideo);
     video->options_ = picture;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    video->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
-                                      kDefaultWindowHeight, flags);
+    video->window_ =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (video->window_ == nullptr) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(video->window_, 320, 240);
-    video->windowedWidth_ = kDefaultWindowWidth;
-    video->windowedHeight_ = kDefaultWindowHeight;
+    video->windowedWidth_ = width;
+    video->windowedHeight_ = height;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
     video->shownPixels_.assign(largest, 0);
     video->textPixels_.resize(largest);
@@ -97,7 +96,7 @@ bool SdlVideo::createTextures() {
     if (source_ == nullptr) return false;
     sourceTextureWidth_ = sourceWidth_;
     // Smooth scaling filters the source itself; the others enlarge it sharp.
-    SDL_SetTextureScaleMode(source_, options_.scaling == PictureScaling::Smooth ? SDL_ScaleModeLinear
+    SDL_SetTextureScaleMode(source_, options_.scaling == Scaling::Smooth ? SDL_ScaleModeLinear
                                                                                 : SDL_ScaleModeNearest);
     SDL_UpdateTexture(source_, nullptr, current_.data(), sourceWidth_ * static_cast<int>(sizeof(uint32_t)));
     return true;
@@ -219,7 +218,7 @@ void SdlVideo::presentOnSurface() {
     if (axisSourceWidth_ != width || axisSourceHeight_ != height || axisRect_.width != rect.width ||
         axisRect_.height != rect.height) {
         // Smooth scaling filters the source itself, without enlarging it first.
-        const bool smooth = options_.scaling == PictureScaling::Smooth;
+        const bool smooth = options_.scaling == Scaling::Smooth;
         xAxis_ = makeScaleAxis(width, rect.width, smooth ? width : kSurfaceTextureLimit);
         yAxis_ = makeScaleAxis(height, rect.height, smooth ? height : kSurfaceTextureLimit);
         axisSourceWidth_ = width;
@@ -292,7 +291,7 @@ void SdlVideo::presentWithRenderer(bool changed) {
     int outputWidth = 0, outputHeight = 0;
     outputSize(outputWidth, outputHeight);
     PictureRect rect = pictureRect(outputWidth, outputHeight);
-    const bool prescaled = targetsSupported_ && options_.scaling == PictureScaling::Sharp;
+    const bool prescaled = targetsSupported_ && options_.scaling == Scaling::Sharp;
     if (prescaled && !scaledValid_) prepareScaledTexture(rect);
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -318,22 +317,14 @@ void SdlVideo::show(bool always) {
     stale_ = false;
 }
 
-int16_t SdlVideo::pointerMoved(int x, int y) {
+int SdlVideo::pictureWidthInPoints() {
     int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     outputSize(outputWidth, outputHeight);
-    if (windowWidth > 0 && windowHeight > 0) {
-        // The output may have more pixels than the window has points.
-        x = static_cast<int>(int64_t{x} * outputWidth / windowWidth);
-        y = static_cast<int>(int64_t{y} * outputHeight / windowHeight);
-    }
     PictureRect rect = pictureRect(outputWidth, outputHeight);
-    bool overPicture = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-    if (overPicture == cursorShown_) {
-        SDL_ShowCursor(overPicture ? SDL_DISABLE : SDL_ENABLE);
-        cursorShown_ = !overPicture;
-    }
-    return mouseXForPointer(x, rect.x, rect.width);
+    // The output may have more pixels than the window has points.
+    if (outputWidth <= 0 || windowWidth <= 0) return rect.width;
+    return static_cast<int>(int64_t{rect.width} * windowWidth / outputWidth);
 }
 
 }  // namespace host

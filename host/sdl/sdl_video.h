@@ -27,8 +27,8 @@ namespace host {
 class SdlVideo {
 public:
     // Null and error set when no window can be opened.
-    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, const PictureOptions& picture,
-                                          std::string& error);
+    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, int width, int height,
+                                          const PictureOptions& picture, std::string& error);
     ~SdlVideo();
 
     // Shows the machine's screen as it is now.
@@ -40,9 +40,9 @@ public:
     // The window was resized or uncovered, or its textures were reset.
     void windowChanged();
     void texturesLost();
-    // The pointer moved to (x, y) in window coordinates: hides it over the
-    // picture and returns the mouse driver's horizontal position.
-    int16_t pointerMoved(int x, int y);
+    // The width of the picture in window points (the mouse's unit).
+    int pictureWidthInPoints();
+    SDL_Window* window() const { return window_; }
 
 private:
     // What a pass over the machine's screen found.
@@ -66,7 +66,6 @@ private:
     SDL_Window* window_ = nullptr;
     PictureOptions options_;
     bool stale_ = true;
-    bool cursorShown_ = true;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 

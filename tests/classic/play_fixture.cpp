@@ -55,7 +55,7 @@ CycleResult runCycle(classic::ClassicScreen first, const fs::path& dir, const st
     char option[] = "--headless";
     char scriptName[] = "script.txt";
     char* argv[] = {program, option, scriptName, nullptr};
-    result.exitStatus = host::runProgram(3, argv, {"korvalinx-classic", "Korva Linx"}, cycleMain);
+    result.exitStatus = host::runProgram(3, argv, {"korvalinx-classic", "Korva Linx Classic", "", nullptr, 0}, cycleMain);
     visited = nullptr;
 
     std::fflush(stderr);

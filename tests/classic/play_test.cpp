@@ -77,6 +77,11 @@ struct SideCase {
     bool hits;
 };
 
+std::string sideName(const SideCase& c) {
+    return "Mouse" + std::to_string(c.mouse) + (c.hits ? "Hits" : "Misses");
+}
+void PrintTo(const SideCase& c, std::ostream* out) { *out << sideName(c); }
+
 class ClassicHitSides : public ::testing::TestWithParam<SideCase> {};
 
 TEST_P(ClassicHitSides, FirstCircleHitsOnlyWithinTwentyThreePixels) {
@@ -106,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, ClassicHitSides,
                          ::testing::Values(SideCase{364, 182, true}, SideCase{368, 184, false},
                                            SideCase{276, 138, true}, SideCase{272, 136, false},
                                            // Half of 367 is 184 (to even): 24 pixels off.
-                                           SideCase{367, 184, false}));
+                                           SideCase{367, 184, false}),
+                         [](const ::testing::TestParamInfo<SideCase>& param) { return sideName(param.param); });
 
 TEST(ClassicPlay, HitWindowEdges) {
     struct Case {
@@ -201,9 +207,12 @@ TEST(ClassicPlay, RespawnTakesItsRandomNumbersInOrderAndTheCurrentLevel) {
 }
 
 struct LimitCase {
+    const char* name;
     const char* settings;
     int playerX;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 
 class ClassicPlayerLimits : public ::testing::TestWithParam<LimitCase> {};
 
@@ -215,8 +224,10 @@ TEST_P(ClassicPlayerLimits, PlayerSlidesToTheLimitAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ClassicPlayerLimits,
-                         ::testing::Values(LimitCase{"mouse no\n", 84},  // no driver: position 0
-                                           LimitCase{"at 0 mouse 0\n", 84}, LimitCase{"at 0 mouse 639\n", 236}));
+                         ::testing::Values(LimitCase{"NoDriverReadsZero", "mouse no\n", 84},
+                                           LimitCase{"MouseAtZero", "at 0 mouse 0\n", 84},
+                                           LimitCase{"MouseAt639", "at 0 mouse 639\n", 236}),
+                         [](const ::testing::TestParamInfo<LimitCase>& param) { return std::string(param.param.name); });
 
 TEST(ClassicPlay, EscEndsTheRunWithoutTouchingTheList) {
     // Not in the program's own format, so any rewrite would show.
@@ -249,6 +260,14 @@ struct PauseCase {
     const char* endAt;
     int level;
 };
+
+std::string pauseName(const PauseCase& c) {
+    std::string name = std::string("ResumedAt") + c.resumeAt + "By" + c.resumeKey;
+    for (char& ch : name)
+        if (ch == '.') ch = '_';
+    return name;
+}
+void PrintTo(const PauseCase& c, std::ostream* out) { *out << pauseName(c); }
 
 class ClassicPause : public ::testing::TestWithParam<PauseCase> {};
 
@@ -284,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"29.9", "P", "31.7", 2},
                       // Paused across one step or two: the level catches up at once.
                       PauseCase{"40", "x", "40.5", 2}, PauseCase{"75", "Esc", "75.5", 3},
-                      PauseCase{"250", "Space", "250.5", 9}));
+                      PauseCase{"250", "Space", "250.5", 9}),
+    [](const ::testing::TestParamInfo<PauseCase>& param) { return pauseName(param.param); });
 
 TEST(ClassicPlay, TimeOutAtFourThirty) {
     test::ScratchDir dir;

@@ -92,6 +92,12 @@ private:
     void showPicture() override { wallUs += workUs[shown_++ % workUs.size()]; }
     void refreshPicture() override {}
     void machineStandsStill(bool still) override { stillChanges.push_back(still); }
+    void mouseSteeringChanged(bool steering) override { steeringChanges.push_back({machineTimeUs(), steering}); }
+
+public:
+    std::vector<std::pair<int64_t, bool>> steeringChanges;
+
+private:
 
     size_t next_ = 0;
     size_t shown_ = 0;
@@ -263,6 +269,31 @@ TEST_F(RealtimeSession, StandingStillStopsTheMachine) {
     // The two steps left after focus came back still took their time.
     EXPECT_GE(platform.wallUs - start, 4025000 + 2 * 10000);
     EXPECT_EQ(platform.stillChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(RealtimeSession, MouseSteeringFollowsWhatTheGameReads) {
+    FakePlatform platform;
+    ASSERT_TRUE(platform.start(""));
+    platform.arrivals = {{platform.wallUs + 500000, key('k')}};
+    host::installBackend(&platform);
+    auto steps = [&](int count, bool readingMouse) {
+        for (int i = 0; i < count; ++i) {
+            if (readingMouse) host::mouseHorizontal();
+            host::pacedStep(host::kStarStepUs);
+        }
+    };
+    steps(5, false);  // a menu
+    steps(1, true);   // one read alone steers nothing
+    steps(3, false);
+    steps(10, true);  // a run: steering from its second step on
+    host::waitForKey();  // a pause ends it at once
+    host::BiosKey taken{};
+    host::takeKey(taken);
+    steps(10, true);
+    steps(30, false);  // back at the menu: it ends 200 ms after the last step that read
+    using Change = std::pair<int64_t, bool>;
+    EXPECT_EQ(platform.steeringChanges, (std::vector<Change>{
+                                            {100000, true}, {190000, false}, {510000, true}, {790000, false}}));
 }
 
 TEST_F(RealtimeSession, RecordingPlaysBackExactly) {

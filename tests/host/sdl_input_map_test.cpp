@@ -82,22 +82,75 @@ TEST(SdlKeyMap, TextWithoutCodePage437CharactersIsDropped) {
     EXPECT_TRUE(host::keystrokesForText("\xC3").empty());
 }
 
-TEST(SdlPointer, MouseXSpansThePictureOnly) {
+TEST(SdlMouseDriver, RelativeMotionAcrossThePictureSpansTheRange) {
+    host::MouseDriver driver;
+    EXPECT_EQ(driver.position(), 320) << "a reset driver";
+    // Half the picture's width to the right: half the range.
+    EXPECT_EQ(driver.moved(400, 800), 639) << "held at the end";
+    EXPECT_EQ(driver.moved(-800, 800), 0) << "the whole width back, held at 0";
+    EXPECT_EQ(driver.moved(-5, 800), 0);
+    // Held at 0, the motion past it is not owed back.
+    EXPECT_EQ(driver.moved(400, 800), 320);
+    EXPECT_EQ(driver.moved(0, 800), 320) << "a pointer that rests leaves it";
+}
+
+TEST(SdlMouseDriver, SmallStepsAddUpWithoutDrift) {
+    // A picture 960 wide: one point is 2/3 of a unit.
+    host::MouseDriver driver;
+    std::vector<int> positions;
+    for (int i = 0; i < 6; ++i) positions.push_back(driver.moved(1, 960));
+    EXPECT_EQ(positions, (std::vector<int>{320, 321, 322, 322, 323, 324}));
+    // To and fro by the same amount comes back exactly.
+    for (int i = 0; i < 7; ++i) driver.moved(-1, 960);
+    for (int i = 0; i < 7; ++i) driver.moved(1, 960);
+    EXPECT_EQ(driver.position(), 324);
+    // A picture of no width (a minimised window) moves nothing.
+    EXPECT_EQ(driver.moved(50, 0), 324);
+}
+
+TEST(SdlPad, DpadOverridesTheStick) {
     struct Case {
-        int x, pictureX, pictureWidth;
-        int16_t expected;
+        int16_t stick;
+        bool left, right;
+        int16_t reading;
     };
     const Case cases[] = {
-        {0, 0, 960, 0},       {959, 0, 960, 639},   {480, 0, 960, 320},   {3, 0, 960, 2},
-        // Black bars left and right of an 800 wide picture at 160.
-        {0, 160, 800, 0},     {159, 160, 800, 0},   {160, 160, 800, 0},   {161, 160, 800, 0},
-        {162, 160, 800, 1},   {959, 160, 800, 639}, {1100, 160, 800, 639}, {560, 160, 800, 320},
-        {-20, 0, 640, 0},     {10, 0, 0, 320},
+        {0, false, false, 64},     {-32768, false, false, 0}, {32767, false, false, 128},
+        {0, true, false, 0},       {0, false, true, 128},     {32767, true, false, 0},
+        {-32768, false, true, 128}, {-32768, true, true, 0},  {200, true, true, 64},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "x " << c.x << " picture " << c.pictureX << "+" << c.pictureWidth);
-        EXPECT_EQ(host::mouseXForPointer(c.x, c.pictureX, c.pictureWidth), c.expected);
+        SCOPED_TRACE(testing::Message() << "stick " << c.stick << " left " << c.left << " right " << c.right);
+        EXPECT_EQ(host::padReading(c.stick, c.left, c.right), c.reading);
     }
+}
+
+TEST(SdlPad, ButtonsGiveEnterEscSpaceAndUpDown) {
+    struct Case {
+        SDL_GameControllerButton button;
+        int ascii;  // -1: no keystroke
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, 13},     {SDL_CONTROLLER_BUTTON_START, 13}, {SDL_CONTROLLER_BUTTON_B, 27},
+        {SDL_CONTROLLER_BUTTON_BACK, 27},  {SDL_CONTROLLER_BUTTON_X, ' '},    {SDL_CONTROLLER_BUTTON_Y, -1},
+        {SDL_CONTROLLER_BUTTON_GUIDE, -1}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        auto key = host::keystrokeForPadButton(c.button);
+        EXPECT_EQ(key ? key->ascii : -1, c.ascii);
+        if (key) {
+            EXPECT_EQ(key->scan, 0);
+        }
+    }
+    // Up and down of the D-pad are the arrows (menus), left and right steer.
+    EXPECT_EQ(host::keystrokeForPadButton(SDL_CONTROLLER_BUTTON_DPAD_UP)->scan, 72);
+    EXPECT_EQ(host::keystrokeForPadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN)->scan, 80);
+    EXPECT_EQ(host::keystrokeForJoystickButton(0)->ascii, 13);
+    EXPECT_EQ(host::keystrokeForJoystickButton(1)->ascii, 27);
+    EXPECT_EQ(host::keystrokeForJoystickButton(2)->ascii, ' ');
+    EXPECT_FALSE(host::keystrokeForJoystickButton(3));
 }
 
 TEST(SdlJoystick, AxisReadsZeroToOneHundredTwentyEightWithRestAtSixtyFour) {

@@ -386,39 +386,39 @@ TEST(SdlPictureScaler, SmoothScalingBlendsFromTheSource) {
 
 // Every option at a few window sizes: the picture's rectangle in the window.
 TEST(SdlPictureLayout, OptionsPlaceThePicture) {
-    using host::PictureAspect;
-    using host::PictureScaling;
+    using host::Aspect;
+    using host::Scaling;
     struct Case {
         const char* name;
-        PictureScaling scaling;
-        PictureAspect aspect;
+        Scaling scaling;
+        Aspect aspect;
         int outW, outH, srcW, srcH;
         host::PictureRect expected;
     };
     const Case cases[] = {
-        {"sharp 4:3 is the 4:3 fit", PictureScaling::Sharp, PictureAspect::FourToThree, 1920, 1080, 320, 200,
+        {"sharp 4:3 is the 4:3 fit", Scaling::Sharp, Aspect::FourThree, 1920, 1080, 320, 200,
          {240, 0, 1440, 1080}},
-        {"smooth 4:3 alike", PictureScaling::Smooth, PictureAspect::FourToThree, 960, 720, 320, 200,
+        {"smooth 4:3 alike", Scaling::Smooth, Aspect::FourThree, 960, 720, 320, 200,
          {0, 0, 960, 720}},
-        {"sharp square: 8:5", PictureScaling::Sharp, PictureAspect::Square, 960, 720, 320, 200,
+        {"sharp square: 8:5", Scaling::Sharp, Aspect::Square, 960, 720, 320, 200,
          {0, 60, 960, 600}},
-        {"square in a wide window", PictureScaling::Smooth, PictureAspect::Square, 1920, 1080, 320, 200,
+        {"square in a wide window", Scaling::Smooth, Aspect::Square, 1920, 1080, 320, 200,
          {96, 0, 1728, 1080}},
-        {"integer square", PictureScaling::Integer, PictureAspect::Square, 1920, 1080, 320, 200,
+        {"integer square", Scaling::Integer, Aspect::Square, 1920, 1080, 320, 200,
          {160, 40, 1600, 1000}},
-        {"integer 4:3: pixels 4 by 5", PictureScaling::Integer, PictureAspect::FourToThree, 1920, 1080, 320, 200,
+        {"integer 4:3: pixels 4 by 5", Scaling::Integer, Aspect::FourThree, 1920, 1080, 320, 200,
          {320, 40, 1280, 1000}},
-        {"integer 4:3 exact at 5 by 6", PictureScaling::Integer, PictureAspect::FourToThree, 1600, 1200, 320, 200,
+        {"integer 4:3 exact at 5 by 6", Scaling::Integer, Aspect::FourThree, 1600, 1200, 320, 200,
          {0, 0, 1600, 1200}},
-        {"integer 4:3 at 960x720", PictureScaling::Integer, PictureAspect::FourToThree, 960, 720, 320, 200,
+        {"integer 4:3 at 960x720", Scaling::Integer, Aspect::FourThree, 960, 720, 320, 200,
          {0, 60, 960, 600}},
-        {"integer, text screen once", PictureScaling::Integer, PictureAspect::FourToThree, 960, 720, 640, 400,
+        {"integer, text screen once", Scaling::Integer, Aspect::FourThree, 960, 720, 640, 400,
          {160, 160, 640, 400}},
-        {"integer, narrow window: smaller, not stretched", PictureScaling::Integer, PictureAspect::Square, 700,
+        {"integer, narrow window: smaller, not stretched", Scaling::Integer, Aspect::Square, 700,
          1000, 320, 200, {30, 300, 640, 400}},
-        {"integer, too small for once: scaled down", PictureScaling::Integer, PictureAspect::FourToThree, 320, 240,
+        {"integer, too small for once: scaled down", Scaling::Integer, Aspect::FourThree, 320, 240,
          640, 400, {0, 0, 320, 240}},
-        {"integer square, too small: 8:5 scaled down", PictureScaling::Integer, PictureAspect::Square, 320, 240,
+        {"integer square, too small: 8:5 scaled down", Scaling::Integer, Aspect::Square, 320, 240,
          640, 400, {0, 20, 320, 200}},
     };
     for (const Case& c : cases) {
@@ -431,8 +431,8 @@ TEST(SdlPictureLayout, OptionsPlaceThePicture) {
     }
     // The defaults are today's picture.
     host::PictureOptions defaults;
-    EXPECT_EQ(defaults.scaling, PictureScaling::Sharp);
-    EXPECT_EQ(defaults.aspect, PictureAspect::FourToThree);
+    EXPECT_EQ(defaults.scaling, Scaling::Sharp);
+    EXPECT_EQ(defaults.aspect, Aspect::FourThree);
 }
 
 }  // namespace

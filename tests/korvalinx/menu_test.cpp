@@ -59,6 +59,8 @@ struct MenuKeys {
     int entry;
 };
 
+void PrintTo(const MenuKeys& c, std::ostream* out) { *out << c.name; }
+
 class MenuNavigation : public testing::TestWithParam<MenuKeys> {};
 
 TEST_P(MenuNavigation, MovesTheHighlightAndTheMarker) {

@@ -167,6 +167,8 @@ struct DialogChoice {
     int ballX;  // after five frames
 };
 
+void PrintTo(const DialogChoice& c, std::ostream* out) { *out << c.name; }
+
 class DialogChoiceSteersTheRun : public ::testing::TestWithParam<DialogChoice> {};
 
 TEST_P(DialogChoiceSteersTheRun, WithTheChosenDevice) {

@@ -59,7 +59,7 @@ list=(--mask $(ega_cells 13 27 5))
 
 start_x
 start_game "$2"
-wait_window "Korva Linx"
+wait_window "Korva Linx Classic"
 point_pointer_at_centre
 
 await_match 10 "the intro" intro.png "${intro[@]}"

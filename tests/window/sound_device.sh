@@ -1,6 +1,6 @@
 # korvalinx opens the sound device (SDL's disk driver writes what it plays to
 # a file) and keeps it silent while no tone is queued; --no-sound opens no
-# device at all.
+# device at all, and without one the program says so in one line.
 source "$(dirname "$0")/window_lib.bash"
 require_tools
 start_x
@@ -19,8 +19,24 @@ loud=$(od -An -v -tu1 -w1 "$SDL_DISKAUDIOFILE" | awk '$1 != 0 { n++ } END { prin
 rm -f "$SDL_DISKAUDIOFILE"
 start_game "$1" --no-sound
 wait_window "Korva Linx"
+focus_window
 sleep 0.5
 press Escape
 expect_clean_end "Esc with --no-sound"
 [ ! -e "$SDL_DISKAUDIOFILE" ] || fail "--no-sound opened the sound device"
+[ ! -s "$WORK/game.err" ] || fail "--no-sound gave messages: $(cat "$WORK/game.err")"
+
+# ALSA where it finds no sound card (as in a container): one line that says
+# there is no sound device, not the sound library's own lines. Where ALSA
+# does find one, the program says nothing.
+GAME_AUDIO=alsa start_game "$1"
+wait_window "Korva Linx"
+focus_window
+sleep 0.5
+press Escape
+expect_clean_end "Esc with ALSA"
+if [ -s "$WORK/game.err" ]; then
+    [ "$(wc -l <"$WORK/game.err")" = 1 ] || fail "without a sound device: not one line: $(cat "$WORK/game.err")"
+    grep -q "no sound device" "$WORK/game.err" || fail "the line does not say there is no sound device: $(cat "$WORK/game.err")"
+fi
 echo "PASS"

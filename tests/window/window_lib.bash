@@ -25,6 +25,9 @@ fail() {
 }
 
 WORK=$(mktemp -d)
+# The games keep their settings here, not in the settings of whoever runs
+# the tests.
+export XDG_CONFIG_HOME="$WORK/config"
 XVFB_PID=
 XVFB_TROUBLE=
 GAME_PID=
@@ -91,7 +94,8 @@ try_start_x() {
 }
 
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
-# driver GAME_AUDIO (default: dummy, no sound device).
+# driver GAME_AUDIO (default: dummy, no sound device) and its standard input
+# from GAME_INPUT (default: none).
 start_game() {
     # Under LeakSanitizer: what the system's D-Bus library keeps until exit
     # is not ours.
@@ -101,7 +105,7 @@ start_game() {
     exe=$(realpath "$1")
     shift
     mkdir -p "$WORK/run"
-    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
@@ -117,6 +121,15 @@ wait_window() {
         sleep 0.1
     done
     fail "no window named '$1'"
+}
+
+# focus_window: gives the window the keyboard focus, as a window manager
+# would. Where there is none, SDL focuses its window itself as it shows it,
+# and the focus goes nowhere when that window closes; a test that starts a
+# game after another one on the same server does this, for keys pressed at
+# a window shown that way were now and then lost.
+focus_window() {
+    xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
 }
 
 # Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
@@ -392,4 +405,56 @@ expect_only_files() {
     found=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
     wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
     [ "$found" = "$wanted" ] || fail "$dir holds '$found', not '$wanted'"
+}
+
+# --- The ball of a korvalinx run ----------------------------------------------
+
+# green_columns FILE X Y W H: the mean column (window pixels) of the ball's
+# green (0, 170, 0 shown: green high, red and blue low) in the rectangle, or
+# "none".
+green_columns() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5
+    local header
+    header=$(od -An -v -tu4 --endian=big -N 100 "$file" | tr -s ' \n' ' ')
+    # shellcheck disable=SC2086
+    set -- $header
+    local header_size=$1 byte_order=$8 bytes_per_line=${13} ncolours=${20}
+    local start=$((header_size + ncolours * 12 + y * bytes_per_line))
+    od -An -v -tu1 -w4 -j "$start" -N $((h * bytes_per_line)) "$file" |
+        awk -v x0="$x" -v w="$w" -v perline=$((bytes_per_line / 4)) -v lsb=$((byte_order == 0)) '
+            { column = (NR - 1) % perline
+              if (column < x0 || column >= x0 + w) next
+              if (lsb) { b = $1; g = $2; r = $3 } else { r = $2; g = $3; b = $4 }
+              if (g >= 150 && r < 60 && b < 60) { n++; sum += column } }
+            END { if (n) printf "%d\n", sum / n; else print "none" }'
+}
+
+# ball_x FILE: the ball's ballX (90..230) in a capture of a korvalinx run, in
+# the picture set by picture_rect, or "none". Its body's middle row (179) is
+# green from ballX - 20 to ballX - 3.
+ball_x() {
+    local row=$((PY + 179 * PH / 200)) mean
+    mean=$(green_columns "$1" "$((PX + 62 * PW / 320))" "$row" "$((178 * PW / 320))" 2)
+    [ "$mean" = none ] && { echo none; return; }
+    echo $(( ((mean - PX) * 320 * 2 / PW + 23) / 2 ))
+}
+
+# expect_ball_at X WHAT: waits (up to 10 s) until the ball is within 3 pixels
+# of X; WHAT tells what should have brought it there.
+expect_ball_at() {
+    local i got=none
+    for i in $(seq 1 100); do
+        capture "$WORK/ball.xwd"
+        got=$(ball_x "$WORK/ball.xwd")
+        if [ "$got" != none ] && [ "$got" -ge $(($1 - 3)) ] && [ "$got" -le $(($1 + 3)) ]; then return 0; fi
+        sleep 0.1
+    done
+    fail "after $2 the ball is at $got, not $1"
+}
+
+# expect_ball_stays X WHAT: the ball is near X now and 0.5 s later.
+expect_ball_stays() {
+    expect_ball_at "$1" "$2"
+    sleep 0.5
+    expect_ball_at "$1" "$2 (half a second later)"
 }
