@@ -32,6 +32,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+# The games read the player's settings (window size, scaling, fullscreen):
+# the benchmarks run with the defaults, whatever this user has set.
+export XDG_CONFIG_HOME="$work/config"
 # Other jobs on the machine show in the window figures as waits for a CPU.
 load_at_start=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
 # The programs run here as `make play` runs them: beside the title picture.
