@@ -5,6 +5,9 @@
 // palette colour, within a tolerance per channel for the linear filter.
 //
 // usage: capture_compare [OPTION]... CAPTURE.xwd SHOT.png
+//   --picture X Y W H     the picture is this rectangle of the window (default:
+//                         the largest centred 4:3 one); outside it the window
+//                         must be black
 //   --region X0 Y0 X1 Y1  compare only inside these rectangles (default: all)
 //   --mask X0 Y0 X1 Y1    leave this rectangle out
 //   --shape X0 Y0 X1 Y1   here compare only lit against unlit (colours vary)
@@ -260,6 +263,7 @@ struct Options {
     int tolerance = 8;
     long allowed = 0;
     const char* dump = nullptr;
+    std::vector<long> picture;  // X Y W H, or empty
     const char* capturePath = nullptr;
     const char* shotPath = nullptr;
 };
@@ -289,6 +293,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             Rect rect{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
             (option == "--region" ? options.regions : option == "--mask" ? options.masks : options.shapes)
                 .push_back(rect);
+        } else if (option == "--picture") {
+            if (!numbers(4, options.picture)) return false;
         } else if (option == "--star") {
             if (!numbers(1, n)) return false;
             options.stars.push_back(static_cast<int>(n[0]));
@@ -330,11 +336,36 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The largest 4:3 rectangle centred in the window.
-    const int pictureHeight = std::min(capture.height, capture.width * 3 / 4);
-    const int pictureWidth = pictureHeight * 4 / 3;
-    const int pictureX = (capture.width - pictureWidth) / 2;
-    const int pictureY = (capture.height - pictureHeight) / 2;
+    // The largest 4:3 rectangle centred in the window, unless given.
+    int pictureHeight = std::min(capture.height, capture.width * 3 / 4);
+    int pictureWidth = pictureHeight * 4 / 3;
+    int pictureX = (capture.width - pictureWidth) / 2;
+    int pictureY = (capture.height - pictureHeight) / 2;
+    if (!options.picture.empty()) {
+        pictureX = static_cast<int>(options.picture[0]);
+        pictureY = static_cast<int>(options.picture[1]);
+        pictureWidth = static_cast<int>(options.picture[2]);
+        pictureHeight = static_cast<int>(options.picture[3]);
+        if (pictureX < 0 || pictureY < 0 || pictureWidth <= 0 || pictureHeight <= 0 ||
+            pictureX + pictureWidth > capture.width || pictureY + pictureHeight > capture.height) {
+            std::fprintf(stderr, "capture_compare: the picture %dx%d at %d,%d is not inside the %dx%d window\n",
+                         pictureWidth, pictureHeight, pictureX, pictureY, capture.width, capture.height);
+            return 1;
+        }
+        // The borders around a picture placed so are black.
+        long lit = 0;
+        for (int y = 0; y < capture.height; ++y)
+            for (int x = 0; x < capture.width; ++x) {
+                const bool inside = x >= pictureX && x < pictureX + pictureWidth && y >= pictureY &&
+                                    y < pictureY + pictureHeight;
+                const Rgb c = inside ? Rgb{} : capture.at(x, y);
+                if (c.r > options.tolerance || c.g > options.tolerance || c.b > options.tolerance) ++lit;
+            }
+        if (lit > 0) {
+            std::fprintf(stderr, "capture_compare: %ld pixels around the picture are not black\n", lit);
+            return 1;
+        }
+    }
     auto sample = [&](int x, int y) {
         const int wx = pictureX + static_cast<int>((2 * int64_t{x} + 1) * pictureWidth / (2 * int64_t{shot.width}));
         const int wy = pictureY + static_cast<int>((2 * int64_t{y} + 1) * pictureHeight / (2 * int64_t{shot.height}));
