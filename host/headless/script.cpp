@@ -102,6 +102,8 @@ std::string quoted(std::string_view value) { return "'" + printableValue(value) 
 bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+// What one read of a script file takes at most.
+constexpr size_t kChunkBytes = size_t{1} << 16;
 
 }  // namespace
 
@@ -148,6 +150,8 @@ bool ScriptParser::feed(std::string_view bytes, std::string& error) {
         } else {
             pending_.append(piece);
             const bool parsed = parseLine(pending_, error);
+            // A long line's room is given back, not kept for the whole run.
+            if (pending_.capacity() > kChunkBytes) std::string().swap(pending_);
             pending_.clear();
             if (!parsed) return false;
         }
@@ -216,6 +220,7 @@ bool ScriptParser::parseLine(std::string_view line, std::string& error) {
         size_t at = static_cast<size_t>(action.data() - line.data()) + action.size();
         std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
         const size_t start = script_.texts.size();
+        script_.texts.reserve(start + rest.size());
         for (size_t position = 0; position < rest.size();) {
             char32_t character = 0;
             nextUtf8(rest, position, character);
@@ -296,7 +301,7 @@ bool loadScriptFile(const std::string& path, Script& script, std::string& error)
     const bool waitLimited = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
     if (!waitLimited) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ScriptParser parser(script);
-    std::string buffer(size_t{1} << 16, '\0');
+    std::string buffer(kChunkBytes, '\0');
     bool ok = true;
     for (;;) {
         if (waitLimited) {

@@ -263,9 +263,10 @@ long memoryBeyondAnEmptyRunKib(Game game, const std::string& script, test::RunRe
     test::ScratchDir dir;
     test::MemoryTrace empty;
     test::runHeadlessWatched(game, dir.path(), "at 1 shot empty.png\n", empty);
+    EXPECT_GT(empty.highWaterKib, 0) << "no memory figure for the run";
     test::MemoryTrace trace;
     result = test::runHeadlessWatched(game, dir.path(), script, trace);
-    return trace.peakResidentKib - empty.peakResidentKib;
+    return trace.highWaterKib - empty.highWaterKib;
 }
 
 TEST(ScriptSize, AMillionEventsRunInMemoryNearTheScriptsSize) {
