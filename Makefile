@@ -18,8 +18,9 @@ ARGS       ?=
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+# util-linux: setpriv, which runs the permission cases as nobody under root.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils \
-                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux
 
 .PHONY: play play-classic build test bench package deps deps-test deps-bench deps-package clean
 
