@@ -1,5 +1,7 @@
 #include "common/data_file.h"
 
+#include "host/host.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,5 +127,6 @@ bool replaceFileAtomically(const std::string& name, const std::string& bytes, st
         return false;
     }
     syncFolderOf(name);
-    return true;
+    // Where the folder lives in a browser's storage, it is stored only now.
+    return host::commitFiles(error);
 }

@@ -1,0 +1,116 @@
+// The page around a game: loads the program, shows what it reports, and
+// offers to start again once it has ended. With ?script=URL the program runs
+// that headless script instead, on its virtual clock, in a folder of its own;
+// the files the script writes are then offered for download, and tests read
+// them through window.klPage.
+(function() {
+  'use strict';
+  var program = document.body.dataset.program;
+  var scriptUrl = new URLSearchParams(location.search).get('script');
+  var byId = function(id) { return document.getElementById(id); };
+  var stage = byId('stage');
+  var soundHint = byId('sound');
+
+  var page = window.klPage = {
+    program: program,
+    mode: scriptUrl ? 'script' : 'play',
+    state: 'loading',   // then 'running', then 'ended'
+    exitStatus: null,
+    firstFrameMs: 0,    // performance.now() of the first picture drawn
+    messages: [],       // what the program and the page told the player
+    files: function() { return Module.klFolderFiles(); },
+    // A file of the program's folder, base64-encoded.
+    readFile: function(name) {
+      var bytes = Module.klReadFile(name);
+      var text = '';
+      for (var i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    },
+  };
+
+  function notice(text) {
+    page.messages.push(text);
+    var line = document.createElement('div');
+    line.textContent = text;
+    byId('notice').appendChild(line);
+  }
+
+  function offerFiles() {
+    var list = byId('ended-files');
+    page.files().filter(function(name) { return name !== 'script.txt'; }).forEach(function(name) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([Module.klReadFile(name)]));
+      link.download = name;
+      link.textContent = name;
+      list.appendChild(link);
+    });
+  }
+
+  function ended(status) {
+    if (page.state === 'ended') return;
+    page.state = 'ended';
+    page.exitStatus = status;
+    if (document.fullscreenElement) document.exitFullscreen();
+    var text = status === 0 ? 'The game has ended.' : 'The program has ended with status ' + status + '.';
+    if (page.mode === 'script') {
+      text = 'The script has run to its end (status ' + status + ').';
+      offerFiles();
+    }
+    byId('ended-text').textContent = text;
+    byId('ended').hidden = false;
+    byId('again').focus();
+  }
+
+  var Module = window.Module = {
+    klMode: page.mode,
+    klScriptUrl: scriptUrl,
+    arguments: scriptUrl ? ['--headless', 'script.txt'] : [],
+    print: function(text) { console.log(text); },
+    printErr: function(text) {
+      console.warn(text);
+      notice(text);
+    },
+    klOnNotice: notice,
+    klOnSound: function(state) {
+      soundHint.hidden = page.mode === 'script' || state === 'running';
+    },
+    klOnFirstFrame: function(ms) {
+      page.firstFrameMs = ms;
+      if (page.state === 'loading') page.state = 'running';
+    },
+    klOnEnd: ended,
+    onAbort: function(what) {
+      notice('The program stopped: ' + what);
+      ended(1);
+    },
+  };
+  if (page.mode === 'script') soundHint.hidden = true;
+
+  // The mouse driver follows the pointer across the picture's width.
+  stage.addEventListener('mousemove', function(event) {
+    if (!Module.calledRun || page.state !== 'running') return;
+    var rect = byId('screen').getBoundingClientRect();
+    Module._kl_pointer_moved(event.clientX - rect.left, rect.width);
+  });
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function() {});
+    stage.focus();
+  }
+  byId('fullscreen').addEventListener('click', toggleFullscreen);
+  stage.addEventListener('keydown', function(event) {
+    if (event.altKey && !event.ctrlKey && event.key === 'Enter') {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+    }
+  }, true);
+  stage.addEventListener('pointerdown', function() { stage.focus(); });
+  byId('again').addEventListener('click', function() { location.reload(); });
+  stage.focus();
+
+  var code = document.createElement('script');
+  code.src = program + '.js';
+  document.body.appendChild(code);
+})();
