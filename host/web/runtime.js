@@ -75,9 +75,30 @@ var KL = {
     KL.scaleX = scaledWidth / KL.sourceWidth;
     KL.scaleY = scaledHeight / KL.sourceHeight;
   },
+  // The picture reaches the screen once per frame of the display: steps
+  // that come faster (a star step is 10 ms) only widen what the next frame
+  // copies. The program sleeps while the frame is drawn, so its pixels hold
+  // the picture of the latest step.
+  pending: null,
   videoDraw: function(x, y, w, h) {
-    KL.sourceContext.putImageData(KL.image, 0, 0, x, y, w, h);
-    KL.shownContext.drawImage(KL.source, x, y, w, h, x * KL.scaleX, y * KL.scaleY, w * KL.scaleX, h * KL.scaleY);
+    var p = KL.pending;
+    if (p) {
+      var right = Math.max(p.x + p.w, x + w), bottom = Math.max(p.y + p.h, y + h);
+      p.x = Math.min(p.x, x);
+      p.y = Math.min(p.y, y);
+      p.w = right - p.x;
+      p.h = bottom - p.y;
+      return;
+    }
+    KL.pending = {x: x, y: y, w: w, h: h};
+    requestAnimationFrame(KL.paint);
+  },
+  paint: function() {
+    var p = KL.pending;
+    KL.pending = null;
+    KL.sourceContext.putImageData(KL.image, 0, 0, p.x, p.y, p.w, p.h);
+    KL.shownContext.drawImage(KL.source, p.x, p.y, p.w, p.h,
+                              p.x * KL.scaleX, p.y * KL.scaleY, p.w * KL.scaleX, p.h * KL.scaleY);
     if (!KL.firstFrameMs) {
       KL.firstFrameMs = performance.now();
       if (Module.klOnFirstFrame) Module.klOnFirstFrame(KL.firstFrameMs);
@@ -314,5 +335,5 @@ Module.preRun.push(function() {
 
 // For the page and for tests: the files of the folder, and one file's bytes.
 Module.klFolderFiles = function() { return KL.folderFiles(); };
-Module.klReadFile = function(name) { return FS.readFile(KL.folder + '/' + name); };
+Module.klReadFile = function(name) { return FS.readFile(name[0] === '/' ? name : KL.folder + '/' + name); };
 Module.klFirstFrameMs = function() { return KL.firstFrameMs || 0; };

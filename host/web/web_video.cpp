@@ -65,19 +65,40 @@ void WebVideo::takeSnapshot() {
     haveSnapshot_ = true;
 }
 
+namespace {
+
+// Converts the pixels of a 320x200 screen through colours; with previous
+// (the screen as converted last, through the same colours) only the runs of
+// eight that differ from it.
+void convertScreen(const std::array<uint8_t, kScreenBytes>& pixels, const std::array<uint8_t, kScreenBytes>* previous,
+                   const uint32_t* colours, uint8_t mask, uint32_t* out) {
+    constexpr int kRun = 8;
+    static_assert(kScreenBytes % kRun == 0);
+    for (int i = 0; i < kScreenBytes; i += kRun) {
+        if (previous != nullptr && std::memcmp(pixels.data() + i, previous->data() + i, kRun) == 0) continue;
+        for (int k = i; k < i + kRun; ++k) out[k] = colours[pixels[k] & mask];
+    }
+}
+
+}  // namespace
+
 void WebVideo::convert() {
     const Machine& m = machine();
     uint32_t colours[256];
     int width = kScreenWidth;
     int height = kScreenHeight;
+    // What was converted last still holds where the memory is the same.
+    const bool sameMode = haveSnapshot_ && shownMode_ == m.mode && sourceWidth_ != 0;
     switch (m.mode) {
-    case VideoMode::Vga256:
+    case VideoMode::Vga256: {
         for (int i = 0; i < 256; ++i) colours[i] = rgbaFrom6Bit(m.dac.data() + i * 3);
-        for (int i = 0; i < kScreenBytes; ++i) next_[i] = colours[m.vga[i]];
+        const bool samePalette = sameMode && shownDac_ == m.dac;
+        convertScreen(m.vga, samePalette ? &shownPixels_ : nullptr, colours, 0xFF, next_.data());
         break;
+    }
     case VideoMode::Ega16:
         for (int i = 0; i < 16; ++i) colours[i] = rgbaFrom6Bit(egaPalette() + i * 3);
-        for (int i = 0; i < kScreenBytes; ++i) next_[i] = colours[m.ega[i] & 0x0F];
+        convertScreen(m.ega, sameMode ? &shownPixels_ : nullptr, colours, 0x0F, next_.data());
         break;
     case VideoMode::Text80x25:
         for (int i = 0; i < 16; ++i) colours[i] = rgbaFrom6Bit(egaPalette() + i * 3);

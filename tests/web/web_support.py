@@ -198,3 +198,84 @@ def read_png(data):
         else:
             rows.append([tuple(line[i:i + channels]) for i in range(0, stride, channels)])
     return Picture(width, height, colour_type, rows, palette)
+
+
+# ---- A player at the keyboard ----------------------------------------------
+
+# Keys as the DevTools protocol sends them: key, code, Windows key code, and
+# the text a press types (None for keys that type nothing).
+KEYS = {
+    "Up": ("ArrowUp", "ArrowUp", 38, None),
+    "Down": ("ArrowDown", "ArrowDown", 40, None),
+    "Enter": ("Enter", "Enter", 13, "\r"),
+    "Esc": ("Escape", "Escape", 27, None),
+    "Space": (" ", "Space", 32, " "),
+    "F10": ("F10", "F10", 121, None),
+}
+SHIFT = {"lshift": ("ShiftLeft", 1), "rshift": ("ShiftRight", 2)}
+
+
+class Player:
+    """Presses keys on the page through the DevTools protocol's input events
+    (as a keyboard would: keydown, then keyup) and looks at the picture in
+    screenshots of the page."""
+
+    def __init__(self, browser):
+        self.browser = browser
+
+    def _send(self, kind, key, code, vk, text=None, location=0, modifiers=0):
+        params = dict(type=kind, key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk,
+                      location=location, modifiers=modifiers)
+        if text is not None:
+            params["text"] = text
+            params["unmodifiedText"] = text
+        self.browser.cdp("Input.dispatchKeyEvent", **params)
+
+    def press(self, name, hold_s=0.05):
+        key, code, vk, text = KEYS[name]
+        self._send("keyDown" if text else "rawKeyDown", key, code, vk, text)
+        time.sleep(hold_s)
+        self._send("keyUp", key, code, vk)
+
+    def type(self, text):
+        """Each character as a key of a German keyboard would type it."""
+        for character in text:
+            code = {"ä": "Quote", "ö": "Semicolon", "ü": "BracketLeft", "ß": "Minus"}.get(
+                character, "Key" + character.upper() if character.isalpha() else "")
+            self._send("keyDown", character, code, ord(character.upper()) if character.isascii() else 0, character)
+            time.sleep(0.03)
+            self._send("keyUp", character, code, 0)
+            time.sleep(0.03)
+
+    def shift(self, side, held):
+        code, location = SHIFT[side]
+        self._send("rawKeyDown" if held else "keyUp", "Shift", code, 16, None, location, 8 if held else 0)
+
+    def picture(self):
+        """The picture as the page shows it: a screenshot of the canvas,
+        read at the centre of each of the 320x200 source pixels."""
+        rect = self.browser.run("var r = document.getElementById('screen').getBoundingClientRect();"
+                                "return [r.left, r.top, r.width, r.height, window.devicePixelRatio];")
+        shot = self.browser.cdp("Page.captureScreenshot", format="png",
+                                clip=dict(x=rect[0], y=rect[1], width=rect[2], height=rect[3], scale=1))
+        data = base64.b64decode(shot["data"])
+        if os.environ.get("KL_SHOTS"):
+            self.shots = getattr(self, "shots", 0) + 1
+            with open(os.path.join(os.environ["KL_SHOTS"], "shot%03d.png" % self.shots), "wb") as f:
+                f.write(data)
+        return SourceView(read_png(data))
+
+
+class SourceView:
+    """A screenshot of the picture, addressed in the game's 320x200 pixels."""
+
+    def __init__(self, picture, width=320, height=200):
+        self.shot, self.width, self.height = picture, width, height
+
+    def rgb(self, x, y):
+        sx = min(self.shot.width - 1, int((x + 0.5) * self.shot.width / self.width))
+        sy = min(self.shot.height - 1, int((y + 0.5) * self.shot.height / self.height))
+        return self.shot.rgb(sx, sy)
+
+    def count(self, test, x0, y0, x1, y1):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.rgb(x, y)))

@@ -6,7 +6,8 @@
 (function() {
   'use strict';
   var program = document.body.dataset.program;
-  var scriptUrl = new URLSearchParams(location.search).get('script');
+  var query = new URLSearchParams(location.search);
+  var scriptUrl = query.get('script');
   var byId = function(id) { return document.getElementById(id); };
   var stage = byId('stage');
   var soundHint = byId('sound');
@@ -19,7 +20,7 @@
     firstFrameMs: 0,    // performance.now() of the first picture drawn
     messages: [],       // what the program and the page told the player
     files: function() { return Module.klFolderFiles(); },
-    // A file of the program's folder, base64-encoded.
+    // A file of the program's folder (or an absolute path), base64-encoded.
     readFile: function(name) {
       var bytes = Module.klReadFile(name);
       var text = '';
@@ -65,7 +66,9 @@
   var Module = window.Module = {
     klMode: page.mode,
     klScriptUrl: scriptUrl,
-    arguments: scriptUrl ? ['--headless', 'script.txt'] : [],
+    // ?frame-log: the time of every step goes to /tmp/frames.log (for
+    // benchmarks; outside the folder, which is stored).
+    arguments: scriptUrl ? ['--headless', 'script.txt'] : query.has('frame-log') ? ['--frame-log', '/tmp/frames.log'] : [],
     print: function(text) { console.log(text); },
     printErr: function(text) {
       console.warn(text);
