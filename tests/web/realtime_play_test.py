@@ -49,6 +49,41 @@ def shows_table(view):
     return view.count(lambda c: 100 <= c[0] <= 150 and c[1] > 220 and c[2] > 220, 100, 8, 220, 28) > 150
 
 
+SOUND_RECORDER = """
+window.klScheduled = [];
+window.klAudioContexts = [];
+var Context = window.AudioContext;
+window.AudioContext = function(options) {
+  var context = new Context(options);
+  window.klAudioContexts.push(context);
+  return context;
+};
+var start = AudioBufferSourceNode.prototype.start;
+AudioBufferSourceNode.prototype.start = function(when) {
+  window.klScheduled.push([when, this.buffer.length, this.buffer.sampleRate]);
+  return start.apply(this, arguments);
+};
+"""
+
+
+def sound_back_to_back(scheduled):
+    """Each stretch of sound is chunks that start exactly where the one
+    before ends, on the output's own clock (so tone lengths hold)."""
+    if not scheduled:
+        return False, "(nothing scheduled)"
+    longest, run, gaps = 1, 1, 0
+    for before, after in zip(scheduled, scheduled[1:]):
+        end = before[0] + before[1] / before[2]
+        if abs(after[0] - end) < 1e-9:
+            run += 1
+        else:
+            if after[0] < end:
+                gaps += 1  # an overlap: never right
+            run = 1
+        longest = max(longest, run)
+    return longest >= 10 and gaps == 0, "(%d chunks, longest stretch %d, overlaps %d)" % (len(scheduled), longest, gaps)
+
+
 def wait_until(what, test, player, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -102,8 +137,16 @@ def main():
         return ok
 
     try:
+        # Records every stretch of samples the page schedules on the audio
+        # output's clock.
+        browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=SOUND_RECORDER)
         browser.open(server.url + "korvalinx.html")
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
+        # Where the browser lets the page sound at once (headless Chromium
+        # may), the page says nothing about it.
+        state, hint = browser.run("return [klAudioContexts[0].state, !document.getElementById('sound').hidden]")
+        check("before a key is pressed the page says that sound comes after one, while it does",
+              hint == (state != "running"), "(%s, hint shown: %s)" % (state, hint))
         menu = wait_until("the menu shows", lambda v: highlighted_entry(v) == 0, player, 10)
         check("the menu opens with its first entry highlighted", highlighted_entry(menu) == 0)
         player.press("Down")
@@ -114,13 +157,17 @@ def main():
         player.press("Up")
         view = wait_until("Up twice brings it back", lambda v: highlighted_entry(v) == 0, player, 5)
         check("Down and Up move the highlight", highlighted_entry(view) == 0)
+        check("after a key the sound is on and the page says nothing more about it",
+              browser.run("return document.getElementById('sound').hidden"))
 
         # The quit prompt holds the run while its time counts, which makes
         # a run long enough for the table; the first square would hit the
         # ball in the middle within two seconds.
+        # Esc waits in the keyboard buffer for the run's first frame.
         player.press("Enter")
-        wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, 5)
+        time.sleep(0.2)
         player.press("Esc")
+        wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, 5)
         time.sleep(15)
         player.type("n")
         # With a mouse the game steers with it; T switches to the keyboard.
@@ -154,6 +201,8 @@ def main():
         time.sleep(0.3)
         player.press("Enter")
         time.sleep(1)
+        ok, detail = sound_back_to_back(browser.run("return window.klScheduled"))
+        check("the tones of the run's end play as samples scheduled back to back", ok, detail)
         check("the page reports no trouble", not browser.run("return klPage.messages"),
               str(browser.run("return klPage.messages")))
 
