@@ -31,9 +31,6 @@ public:
     ~WebBackend() override;
 
     bool open(std::string& error);
-    void queueTone(uint16_t frequencyHz, uint32_t durationUnits) override {
-        if (audio_) audio_->queueTone(frequencyHz, durationUnits);
-    }
 
     // ---- What the page's events report (while the program sleeps) ----------
     bool keyDown(const EmscriptenKeyboardEvent& event);
@@ -56,6 +53,9 @@ private:
     void waitForEventsUntilWallUs(int64_t wallUs) override;
     void showPicture() override { video_.present(); }
     void refreshPicture() override { video_.presentIfStale(); }
+    void soundTone(uint16_t frequencyHz, uint32_t durationUnits) override {
+        if (audio_) audio_->queueTone(frequencyHz, durationUnits);
+    }
     void machineStandsStill(bool still) override {
         if (audio_) audio_->standStill(still);
     }
@@ -121,6 +121,7 @@ bool WebBackend::open(std::string& error) {
     session.programName = settings_.programName;
     session.frameLogPath = settings_.frameLogPath;
     session.recordPath = settings_.recordPath;
+    session.toneLogPath = settings_.toneLogPath;
     if (!startSession(session, error)) return false;
     if (settings_.sound) audio_ = WebAudio::open();
     current = this;

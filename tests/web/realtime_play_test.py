@@ -160,33 +160,38 @@ def main():
         check("after a key the sound is on and the page says nothing more about it",
               browser.run("return document.getElementById('sound').hidden"))
 
-        # The quit prompt holds the run while its time counts, which makes
-        # a run long enough for the table; the first square would hit the
-        # ball in the middle within two seconds.
-        # Esc waits in the keyboard buffer for the run's first frame.
+        # A run to steer. Esc waits in the keyboard buffer for the run's
+        # first frame, and the quit prompt holds the first square at the
+        # top; with a mouse the game steers with it, T switches to the keys.
         player.press("Enter")
         time.sleep(0.2)
         player.press("Esc")
-        wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, 5)
-        time.sleep(15)
-        player.type("n")
-        # With a mouse the game steers with it; T switches to the keyboard.
-        player.type("t")
-        time.sleep(0.1)
-        start = ball_x(player.picture())
+        start = ball_x(wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, 5))
+        player.type("nt")
         player.shift("rshift", True)
-        time.sleep(0.15)
+        time.sleep(0.2)
         player.shift("rshift", False)
         right = ball_x(player.picture())
         player.shift("lshift", True)
-        time.sleep(0.3)
+        time.sleep(0.4)
         player.shift("lshift", False)
         left = ball_x(player.picture())
         check("right SHIFT moves the ball right", start is not None and right is not None and right > start + 4,
               "(%s -> %s)" % (start, right))
         check("left SHIFT moves it left", left is not None and right is not None and left < right - 4,
               "(%s -> %s)" % (right, left))
+        player.press("Esc")
+        time.sleep(0.3)
+        player.type("j")
+        wait_until("the menu is back", lambda v: highlighted_entry(v) == 0, player, 10)
 
+        # A run long enough for the table: the quit prompt holds the run
+        # while its time counts. Then the first square hits the ball.
+        player.press("Enter")
+        time.sleep(0.2)
+        player.press("Esc")
+        time.sleep(16)
+        player.type("n")
         # The run ends at the hits of the falling squares; the ball is gone
         # once the fade after it is over, a key ends the wait there, and
         # name entry shows the table.
