@@ -66,9 +66,10 @@ package: deps-package build
 	cd $(BUILD) && cpack
 
 bench: deps-bench
+	$(MAKE) web-build
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
-	sh bench/run.sh $(BUILD_BENCH)
+	KL_WEB_BUILD=$(abspath $(BUILD_WEB)) sh bench/run.sh $(BUILD_BENCH)
 
 web: deps-web web-build
 
@@ -89,7 +90,7 @@ deps-test:
 	@sh tools/install-packages.sh $(TEST_PACKAGES)
 
 deps-bench:
-	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb
+	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 deps-package:
 	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)

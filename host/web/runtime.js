@@ -68,7 +68,9 @@ var KL = {
     canvas.style.height = height + 'px';
     canvas.width = scaledWidth;
     canvas.height = scaledHeight;
-    KL.shownContext = canvas.getContext('2d', {alpha: false});
+    // desynchronized: the canvas goes to the screen without waiting for the
+    // rest of the page, which costs less at every frame.
+    KL.shownContext = canvas.getContext('2d', {alpha: false, desynchronized: true});
     // Whole factors with nearest neighbour here; the browser's smooth
     // scaling of the canvas into its rectangle does the rest.
     KL.shownContext.imageSmoothingEnabled = false;

@@ -168,18 +168,19 @@ def main():
         player.press("Esc")
         start = ball_x(wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, 5))
         player.type("nt")
-        player.shift("rshift", True)
-        time.sleep(0.2)
-        player.shift("rshift", False)
-        right = ball_x(player.picture())
+        # Away from the square falling in the middle, and back a little.
         player.shift("lshift", True)
-        time.sleep(0.4)
+        time.sleep(0.2)
         player.shift("lshift", False)
         left = ball_x(player.picture())
-        check("right SHIFT moves the ball right", start is not None and right is not None and right > start + 4,
-              "(%s -> %s)" % (start, right))
-        check("left SHIFT moves it left", left is not None and right is not None and left < right - 4,
-              "(%s -> %s)" % (right, left))
+        player.shift("rshift", True)
+        time.sleep(0.1)
+        player.shift("rshift", False)
+        right = ball_x(player.picture())
+        check("left SHIFT moves the ball left", start is not None and left is not None and left < start - 4,
+              "(%s -> %s)" % (start, left))
+        check("right SHIFT moves it right", left is not None and right is not None and right > left + 4,
+              "(%s -> %s)" % (left, right))
         player.press("Esc")
         time.sleep(0.3)
         player.type("j")

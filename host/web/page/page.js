@@ -18,6 +18,8 @@
     state: 'loading',   // then 'running', then 'ended'
     exitStatus: null,
     firstFrameMs: 0,    // performance.now() of the first picture drawn
+    startedMs: 0,       // of the program's start, and of its end
+    endedMs: 0,
     messages: [],       // what the program and the page told the player
     files: function() { return Module.klFolderFiles(); },
     // A file of the program's folder (or an absolute path), base64-encoded.
@@ -52,6 +54,7 @@
     if (page.state === 'ended') return;
     page.state = 'ended';
     page.exitStatus = status;
+    page.endedMs = performance.now();
     if (document.fullscreenElement) document.exitFullscreen();
     var text = status === 0 ? 'The game has ended.' : 'The program has ended with status ' + status + '.';
     if (page.mode === 'script') {
@@ -83,6 +86,7 @@
       if (page.state === 'loading') page.state = 'running';
     },
     klOnEnd: ended,
+    onRuntimeInitialized: function() { page.startedMs = performance.now(); },
     onAbort: function(what) {
       notice('The program stopped: ' + what);
       ended(1);
