@@ -22,7 +22,8 @@ ARGS       ?=
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
-WEB_PACKAGES   := cmake make g++ emscripten node-acorn
+# (libpng only for the tool that draws the icon at build time)
+WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils \
                   clang libclang-rt-dev desktop-file-utils appstream lintian man-db \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium

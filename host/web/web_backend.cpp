@@ -35,7 +35,9 @@ public:
     // ---- What the page's events report (while the program sleeps) ----------
     bool keyDown(const EmscriptenKeyboardEvent& event);
     bool keyUp(const EmscriptenKeyboardEvent& event);
-    void pointerMoved(double x, double width) { arrived(InputEvent{InputKind::Mouse, {}, 0, mouseXForPointer(static_cast<int>(std::floor(x)), 0, static_cast<int>(width))}); }
+    void mouseMoved(int dx, int pictureWidth) {
+        arrived(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(dx, pictureWidth)});
+    }
     void focusLost();
     void hidden(bool hidden) {
         hidden_ = hidden;
@@ -71,6 +73,7 @@ private:
     WebVideo video_;
     std::unique_ptr<WebAudio> audio_;
     std::vector<InputEvent> arrivals_;
+    MouseDriver mouse_;
     uint8_t shiftHeld_ = 0;  // as the events have told it so far
     bool hidden_ = false;
     int16_t lastStick_ = 64;
@@ -226,8 +229,9 @@ std::unique_ptr<Backend> createWindowBackend(const WindowSettings& settings, std
 
 }  // namespace host
 
-// The pointer moved to x CSS pixels from the picture's left edge, which is
-// width CSS pixels wide (called by the page).
-extern "C" EMSCRIPTEN_KEEPALIVE void kl_pointer_moved(double x, double width) {
-    if (host::current != nullptr) host::current->pointerMoved(x, width);
+// The mouse moved by dx CSS pixels over the picture, which is pictureWidth
+// CSS pixels wide (called by the page). As on the desktop, the driver's
+// position follows the mouse's motion, not where the pointer is.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_mouse_moved(int dx, int pictureWidth) {
+    if (host::current != nullptr) host::current->mouseMoved(dx, pictureWidth);
 }

@@ -94,11 +94,12 @@
   };
   if (page.mode === 'script') soundHint.hidden = true;
 
-  // The mouse driver follows the pointer across the picture's width.
+  // The mouse driver follows the mouse's motion: across the picture's
+  // width is across its whole range.
   stage.addEventListener('mousemove', function(event) {
-    if (!Module.calledRun || page.state !== 'running') return;
-    var rect = byId('screen').getBoundingClientRect();
-    Module._kl_pointer_moved(event.clientX - rect.left, rect.width);
+    if (!Module.calledRun || page.state !== 'running' || !event.movementX) return;
+    var width = Math.round(byId('screen').getBoundingClientRect().width);
+    Module._kl_mouse_moved(Math.round(event.movementX), width);
   });
 
   function toggleFullscreen() {
