@@ -1,9 +1,10 @@
 #include "common/data_file.h"
 
+#include "host/host.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -98,7 +99,7 @@ bool resolveTarget(const std::string& name, std::string& target, std::string& er
 
 uint32_t randomWord() {
     uint32_t word = 0;
-    if (getrandom(&word, sizeof word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof word)) return word;
+    if (getentropy(&word, sizeof word) == 0) return word;
     // Without the kernel's generator: the clock and a count still differ
     // from one attempt to the next.
     static uint32_t count = 0;
@@ -266,5 +267,6 @@ bool replaceFileAtomically(const std::string& name, const std::string& bytes, st
         return false;
     }
     syncFolder(prefix);
-    return true;
+    // Where the folder lives in a browser's storage, it is stored only now.
+    return host::commitFiles(error);
 }

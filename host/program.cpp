@@ -5,6 +5,7 @@
 #include "host/headless/script.h"
 #include "host/machine.h"
 #include "host/message_text.h"
+#include "host/platform.h"
 #include "host/settings_file.h"
 #include "host/window_backend.h"
 
@@ -203,9 +204,7 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
     return backend;
 }
 
-}  // namespace
-
-int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
     Options options;
     int status = parseOptions(argc, argv, info, options);
     if (status >= 0) return status;
@@ -224,6 +223,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
     std::unique_ptr<Backend> backend;
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
+        if (backend) backend = platformScriptedRun(std::move(backend));
     } else {
         // Only a window run has settings; a headless run is the same everywhere.
         PlayerSettings fromFile;
@@ -272,6 +272,14 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         if (status == 0) status = 1;
     }
     std::fflush(stdout);
+    return status;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+    const int status = runToEnd(argc, argv, info, gameMain);
+    programFinished(status);
     return status;
 }
 

@@ -2,7 +2,7 @@
 // and rendered in SDL's audio callback.
 #pragma once
 
-#include "host/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 
 #include <SDL.h>
 

@@ -5,7 +5,7 @@
 // within one sample of its 1/32-tick multiple, no gap and no click.
 #include <gtest/gtest.h>
 
-#include "host/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 #include "support/game_runner.h"
 #include "window/tone_analysis.h"
 
