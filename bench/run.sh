@@ -17,6 +17,7 @@
 # load from the rest of the machine; a ratio is the median of the repeats'.
 set -eu
 build=$(cd "${1:-build}" && pwd)
+bench_dir=$(cd "$(dirname "$0")" && pwd)
 runner="$build/bench/bench_runner"
 for program in "$runner" "$build/bench/bench_play" "$build/bench/bench_classic" "$build/bench/bench_floor" \
     "$build/korvalinx"; do
@@ -274,6 +275,31 @@ if [ -n "$xvfb" ] && [ -s display ]; then
         "≤ 6 ms" "$(figure $l tone_latency_max_ms)" " ms" le 6
 else
     echo "== window: skipped (needs Xvfb)"
+fi
+
+# --- The browser: the web build (make web) in headless Chromium -----------
+
+web_build=${KL_WEB_BUILD:-$bench_dir/../build-web}
+python=$(command -v /usr/bin/python3 || command -v python3)
+if [ -f "$web_build/korvalinx.wasm" ] && "$python" -c "import selenium" 2>/dev/null; then
+    run web "$python" "$bench_dir/web_bench.py" "$web_build"
+    row "browser: korvalinx page, everything it loads, gzip-compressed" "≤ 600 kB" \
+        "$(awk '$1 == "transfer_gzip_bytes_korvalinx" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 600
+    row "browser: korvalinx-classic page, everything it loads, gzip-compressed" "≤ 600 kB" \
+        "$(awk '$1 == "transfer_gzip_bytes_korvalinx_classic" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 600
+    row "browser: page open to the menu's first frame (median of 5; worst $(figure web.txt first_frame_worst_ms) ms)" \
+        "≤ 500 ms" "$(figure web.txt first_frame_median_ms)" " ms" le 500
+    row "browser: korvalinx menu, 10 s: step period median" "10.0–10.5 ms" "$(figure web.txt period_median_ms)" " ms" \
+        within 10.0 10.5
+    row "browser: korvalinx menu: step period 99th percentile" "≤ 12 ms" "$(figure web.txt period_p99_ms)" " ms" le 12
+    row "browser: korvalinx menu: CPU of the page's process" "≤ 10 % of a core" \
+        "$(figure web.txt menu_cpu_page_process_pct)" " %" le 10
+    row "browser: korvalinx menu: CPU of Chromium's GPU process (software compositing)" "—" \
+        "$(figure web.txt menu_cpu_gpu_process_pct)" " %" none
+    row "browser: korvalinx menu, headless script: star steps per second" "≥ 50 000" \
+        "$(figure web.txt headless_steps_per_s)" "" ge 50000
+else
+    echo "== browser: skipped (needs make web, chromium, chromium-driver and python3-selenium)"
 fi
 
 load_at_end=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)

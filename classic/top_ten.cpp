@@ -13,6 +13,10 @@ TopTenTable topTen;
 namespace {
 
 constexpr int16_t kNameColumn = 16;
+// Under the last place, inside the frame.
+constexpr int16_t kSaveFailureRow = 19;
+constexpr int16_t kSaveFailureColumn = 9;
+constexpr int16_t kSaveFailureColour = 12;  // light red
 
 int16_t placeRow(int place) { return static_cast<int16_t>(7 + place); }
 
@@ -27,6 +31,14 @@ std::string enterName(int place) {
     frameNameField(place);
     setGraphicsCursor(placeRow(place), kNameColumn);
     return readLineWithEcho(placeRow(place), kNameColumn, kNameInputLength);
+}
+
+// The player started from the desktop sees no standard error: the final list
+// says that it was not kept; it stays until a key is pressed.
+void showSaveFailure() {
+    setGraphicsTextColour(kSaveFailureColour);
+    writeGraphicsText(kSaveFailureRow, kSaveFailureColumn, "Liste nicht gespeichert!");
+    setGraphicsTextColour(3);
 }
 
 }  // namespace
@@ -51,6 +63,7 @@ ClassicScreen runTopTen() {
     clearEgaScreen();
     int16_t seconds = run.elapsedSeconds;
     int entryPlace = 0;
+    bool saveFailed = false;
     if (loadTopTen(topTen)) {
         entryPlace = insertRun(topTen, seconds);
     } else {
@@ -63,10 +76,11 @@ ClassicScreen runTopTen() {
         std::string name = enterName(entryPlace);
         if (name.size() > kStoredNameLength) name.resize(kStoredNameLength);
         topTen.place[entryPlace - 1].name = name;
-        if (!name.empty()) saveTopTen(topTen);
+        if (!name.empty()) saveFailed = !saveTopTen(topTen);
     }
     clearEgaScreen();
     showTopTen();
+    if (saveFailed) showSaveFailure();
     discardKeystrokes();
     waitKeystroke();
     return ClassicScreen::Intro;

@@ -34,8 +34,9 @@ int insertRun(TopTenTable& table, int16_t seconds);
 // numbers on screen and in the file.
 std::string signedNumberText(int32_t value);
 
-// Reads places from the file's bytes in order; a place that cannot be read
-// and all after it keep what the table held. Returns the places read.
+// Reads places from the file's bytes in order; once the bytes end before a
+// name line, that place and all after it keep what the table held. Returns
+// the places read.
 int parseTopTen(std::string_view bytes, TopTenTable& table);
 // The file's bytes: name line and seconds line per place, each CR LF.
 std::string formatTopTen(const TopTenTable& table);
@@ -43,10 +44,12 @@ std::string formatTopTen(const TopTenTable& table);
 // The list file in the current directory, its name in any letter case;
 // false when there is none.
 bool findTopTenFile(std::string& fileName);
-// Default list, then the places the file holds. False when there is no file.
+// Default list, then the places the file holds. False when there is no file,
+// or only one that cannot be read.
 bool loadTopTen(TopTenTable& table);
-// Replaces the file as a whole (or creates korva.bst). On failure the old
-// file stays as it was and one line on standard error says why.
+// Replaces the file as a whole (or creates korva.bst); a file that exists but
+// cannot be read is never replaced. On failure the old file stays as it was
+// and one line on standard error says why.
 bool saveTopTen(const TopTenTable& table);
 
 }  // namespace classic

@@ -14,15 +14,19 @@ constexpr char kEndOfFileMark = 26;
 // Twenty short lines; a file far larger than any list is read only this far.
 constexpr size_t kReadCapBytes = 1 << 20;
 
-// Reads the list file's fields the way they were written: name lines up to CR,
-// then number fields.
+// Reads the list file's fields the way they were written: name lines up to
+// the line end, then number fields. A list edited on Linux ends its lines with
+// a bare LF, which ends a line like CR LF. Each place is read on its own: a
+// number field that spells no number reads 0, and the places after it are
+// read as usual.
 class FieldReader {
 public:
     explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
 
+    // False only when nothing is left for the line.
     bool readNameLine(std::string& name) {
         if (pos_ >= bytes_.size()) return false;
-        size_t end = bytes_.find('\r', pos_);
+        size_t end = bytes_.find_first_of("\r\n", pos_);
         if (end == std::string_view::npos) end = bytes_.size();
         name.assign(bytes_.substr(pos_, end - pos_));
         pos_ = end;
@@ -30,31 +34,33 @@ public:
         return true;
     }
 
-    bool readNumber(int16_t& value) {
+    // The number at the start of the field, 0 when there is none (the field
+    // may also be empty, at the end of the file).
+    void readNumber(int16_t& value) {
         while (pos_ < bytes_.size() && (at() == ' ' || at() == '\t' || at() == '\n')) ++pos_;
         size_t start = pos_;
-        while (pos_ < bytes_.size() && at() != ' ' && at() != ',' && at() != '\r') ++pos_;
-        if (!numberValue(bytes_.substr(start, pos_ - start), value)) return false;
+        while (pos_ < bytes_.size() && at() != ' ' && at() != ',' && at() != '\r' && at() != '\n') ++pos_;
+        value = numberValue(bytes_.substr(start, pos_ - start));
         while (pos_ < bytes_.size() && at() == ' ') ++pos_;
         if (pos_ < bytes_.size() && at() == ',') {
             ++pos_;
         } else {
             skipLineEnd();
         }
-        return true;
     }
 
 private:
     char at() const { return bytes_[pos_]; }
 
+    // CR LF, a CR alone or a LF alone.
     void skipLineEnd() {
         if (pos_ < bytes_.size() && at() == '\r') ++pos_;
         if (pos_ < bytes_.size() && at() == '\n') ++pos_;
     }
 
-    // An optional sign, digits and an optional fraction, to the nearest whole
-    // number (halves to even), held to 16 bits.
-    static bool numberValue(std::string_view field, int16_t& value) {
+    // An optional sign, digits and an optional fraction at the start of the
+    // field, to the nearest whole number (halves to even), held to 16 bits.
+    static int16_t numberValue(std::string_view field) {
         size_t i = 0;
         bool negative = false;
         if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
@@ -75,11 +81,10 @@ private:
                 }
             }
         }
-        if (digits == 0 || i != field.size()) return false;
+        if (digits == 0) return 0;
         bool roundUp = firstFraction > 5 || (firstFraction == 5 && (restOfFraction || whole % 2 == 1));
         if (roundUp) ++whole;
-        value = roundToInt16(negative ? -whole : whole);
-        return true;
+        return roundToInt16(negative ? -whole : whole);
     }
 
     std::string_view bytes_;
@@ -124,7 +129,8 @@ int parseTopTen(std::string_view bytes, TopTenTable& table) {
     FieldReader reader(bytes);
     for (int i = 0; i < kTopTenPlaces; ++i) {
         TopTenEntry entry{};
-        if (!reader.readNameLine(entry.name) || !reader.readNumber(entry.seconds)) return i;
+        if (!reader.readNameLine(entry.name)) return i;
+        reader.readNumber(entry.seconds);
         table.place[i] = entry;
     }
     return kTopTenPlaces;
@@ -150,9 +156,11 @@ bool loadTopTen(TopTenTable& table) {
     setDefaultTopTen(table);
     std::string fileName;
     if (!findTopTenFile(fileName)) return false;
-    // A file that cannot be read gives the default list.
+    // A file that cannot be read counts as none (the save then refuses to
+    // replace it).
     std::string bytes;
-    if (readWholeFile(fileName, bytes, kReadCapBytes)) parseTopTen(bytes, table);
+    if (!readWholeFile(fileName, bytes, kReadCapBytes)) return false;
+    parseTopTen(bytes, table);
     return true;
 }
 

@@ -6,19 +6,30 @@
 #include <cstddef>
 #include <string>
 
-// The actual name of the ordinary file in the current directory whose name
-// equals lowerCaseName in any case of letters; empty when there is none.
-// Directories and other non-files do not count. Should several names match,
-// the exact lower-case spelling wins, else the first in byte order.
+// The actual name of the file in the current directory whose name equals
+// lowerCaseName in any case of letters; empty when there is none. It is an
+// ordinary file, or a symbolic link that leads to no file at all (dangling,
+// looping), so that such a link is reported on saving instead of being
+// passed by. Directories, links to directories and other non-files do not
+// count. Should several names match, the exact lower-case spelling wins, else
+// the first in byte order. Where the folder cannot be listed, the exact name
+// and then the all-capitals name are tried directly.
 std::string findDataFile(const char* lowerCaseName);
 
-// Reads the file into bytes, at most maxBytes of it (the rest counts as lying
-// past its end). Returns false when it cannot be opened or read; bytes is then
-// empty.
+// Reads the ordinary file into bytes, at most maxBytes of it (the rest counts
+// as lying past its end). Returns false when it cannot be opened or read;
+// bytes is then empty.
 bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes);
 
-// Replaces the file's whole content with bytes: writes name + ".tmp" beside
-// it, flushes it to the disk and renames it over name. On failure nothing of
-// the old file is changed, error tells why, and false is returned. A file that
-// exists but may not be written is refused, as writing it in place would be.
+// Replaces the file's whole content with bytes. A symbolic link is followed,
+// and the file it leads to is replaced. The new content goes into a fresh
+// temporary file beside that file (created exclusively, named NAME.PID.RANDOM.tmp),
+// is flushed to the disk and renamed over it; on any failure the temporary
+// file is removed. Temporary files of that pattern which a killed program
+// left behind (their program no longer runs) are removed on the way.
+//
+// Refused, with nothing written: a file that exists but cannot be read (it
+// holds a table nobody has seen, so replacing it could only lose data) or may
+// not be written, a link that leads to no file, anything but an ordinary file.
+// On failure error tells why and false is returned; the old file is whole.
 bool replaceFileAtomically(const std::string& name, const std::string& bytes, std::string& error);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace host {
 
@@ -28,6 +30,14 @@ public:
 
     // The game has ended (by endProgram, or the window or script closing).
     virtual void programEnded() {}
+
+    // Then: writes out and closes the logs the back end keeps. False when one
+    // of them could not be written in full; error then holds what is still to
+    // be told (empty when the back end has told it already).
+    virtual bool closeLogs(std::string& error) {
+        (void)error;
+        return true;
+    }
 };
 
 // The back end in use; set by runProgram for the length of a program run.
@@ -37,7 +47,9 @@ void installBackend(Backend* backend);
 // Thrown by endProgram and caught by runProgram, so that every screen and
 // loop is left at once and the back end can close down in order.
 struct ProgramEnd {
+    explicit ProgramEnd(int status, std::string why = {}) : exitStatus(status), message(std::move(why)) {}
     int exitStatus;
+    std::string message;  // why it ended, for standard error after the program's name; may be empty
 };
 
 }  // namespace host

@@ -54,28 +54,37 @@ bool unicodeToCp437(char32_t character, uint8_t& code) {
     return false;
 }
 
+bool nextUtf8(std::string_view text, size_t& position, char32_t& character) {
+    const size_t i = position;
+    if (i >= text.size()) return false;
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    int extra;
+    char32_t value;
+    if (lead < 0x80) { extra = 0; value = lead; }
+    else if ((lead & 0xE0) == 0xC0) { extra = 1; value = lead & 0x1F; }
+    else if ((lead & 0xF0) == 0xE0) { extra = 2; value = lead & 0x0F; }
+    else if ((lead & 0xF8) == 0xF0) { extra = 3; value = lead & 0x07; }
+    else return false;
+    if (extra > 0 && i + static_cast<size_t>(extra) >= text.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return false;
+        value = (value << 6) | (next & 0x3F);
+    }
+    static const char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    character = value;
+    position = i + 1 + static_cast<size_t>(extra);
+    return true;
+}
+
 bool decodeUtf8(std::string_view text, std::u32string& characters) {
     characters.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra;
-        char32_t value;
-        if (lead < 0x80) { extra = 0; value = lead; }
-        else if ((lead & 0xE0) == 0xC0) { extra = 1; value = lead & 0x1F; }
-        else if ((lead & 0xF0) == 0xE0) { extra = 2; value = lead & 0x0F; }
-        else if ((lead & 0xF8) == 0xF0) { extra = 3; value = lead & 0x07; }
-        else return false;
-        if (extra > 0 && i + static_cast<size_t>(extra) >= text.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        static const char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-        characters.push_back(value);
-        i += 1 + extra;
+    size_t position = 0;
+    char32_t character = 0;
+    while (position < text.size()) {
+        if (!nextUtf8(text, position, character)) return false;
+        characters.push_back(character);
     }
     return true;
 }

@@ -16,6 +16,9 @@ bool unicodeToCp437(char32_t character, uint8_t& code);
 
 // Splits UTF-8 text into characters; false when the text is not valid UTF-8.
 bool decodeUtf8(std::string_view text, std::u32string& characters);
+// The UTF-8 character at text[position]; position moves past it. False, with
+// position unchanged, when the bytes there are not valid UTF-8.
+bool nextUtf8(std::string_view text, size_t& position, char32_t& character);
 void appendUtf8(char32_t character, std::string& out);
 
 }  // namespace host

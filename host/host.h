@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -102,6 +103,14 @@ void pacedStep(uint32_t periodUs);
 
 inline constexpr uint32_t kStarStepUs = 10000;   // one star step of korvalinx
 inline constexpr uint32_t kClassicPassUs = 20000; // one pass of the classic play loop
+
+// ---- Files ----------------------------------------------------------------
+
+// Makes what was written to the files of the current folder lasting. On the
+// desktop a renamed file already is; in the browser the folder goes into the
+// page's storage in one step. False, with the reason in error, when the
+// storage refuses: the folder is then as it was stored before.
+bool commitFiles(std::string& error);
 
 // ---- Program --------------------------------------------------------------
 

@@ -4,14 +4,14 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/machine.h"
+#include "host/message_text.h"
+#include "host/platform.h"
 #include "host/settings_file.h"
 #include "host/window_backend.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace host {
@@ -114,7 +114,7 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             return argv[++i];
         };
         auto badValue = [&](const std::string& v, const char* expected) {
-            return usageError("option '" + option + "' takes " + expected + ", not '" + v + "'");
+            return usageError("option '" + option + "' takes " + expected + ", not '" + printableValue(v) + "'");
         };
         auto takesValue = [](const std::string& o) {
             for (const char* name :
@@ -164,7 +164,7 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         } else if (option == "--version" || option == "-V") {
             options.version = true;
         } else {
-            return usageError("unknown option '" + option + "'");
+            return usageError("unknown option '" + printableValue(option) + "'");
         }
     }
     if (!options.record.empty() && !options.headlessScript.empty()) {
@@ -194,18 +194,10 @@ PlayerSettings settingsForRun(const PlayerSettings& fromFile, const Options& opt
 }
 
 std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInfo& info, int& status) {
-    std::ifstream in(options.headlessScript, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read the script %s\n", info.name, options.headlessScript.c_str());
-        status = kUsageError;
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     Script script;
     std::string error;
-    if (!parseScript(text.str(), script, error)) {
-        std::fprintf(stderr, "%s: %s: %s\n", info.name, options.headlessScript.c_str(), error.c_str());
+    if (!loadScriptFile(options.headlessScript, script, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = kUsageError;
         return nullptr;
     }
@@ -217,9 +209,7 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
     return backend;
 }
 
-}  // namespace
-
-int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
     Options options;
     int status = parseOptions(argc, argv, info, options);
     if (status >= 0) return status;
@@ -238,6 +228,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
     std::unique_ptr<Backend> backend;
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
+        if (backend) backend = platformScriptedRun(std::move(backend));
     } else {
         // Only a window run has settings; a headless run is the same everywhere.
         PlayerSettings fromFile;
@@ -276,10 +267,25 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)(
         gameMain();
     } catch (const ProgramEnd& end) {
         status = end.exitStatus;
+        if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", info.name, end.message.c_str());
     }
     backend->programEnded();
     installBackend(nullptr);
+    // A log that could not be written in full fails the run, as a shot does.
+    std::string error;
+    if (!backend->closeLogs(error)) {
+        if (!error.empty()) std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        if (status == 0) status = 1;
+    }
     std::fflush(stdout);
+    return status;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+    const int status = runToEnd(argc, argv, info, gameMain);
+    programFinished(status);
     return status;
 }
 

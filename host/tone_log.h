@@ -29,6 +29,11 @@ public:
     // the log ends there.
     const std::string& failure() const { return failure_; }
 
+    // Writes out what is still buffered and closes the file. False (with the
+    // reason in error) when that fails; a failure told by failure() is not
+    // told again here.
+    bool close(std::string& error);
+
 private:
     FILE* file_ = nullptr;
     std::string path_;

@@ -4,6 +4,7 @@
 #include "host/headless/screen_dump.h"
 #include "host/input_event.h"
 #include "host/machine.h"
+#include "host/message_text.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const st
     std::string toneLogPath = script.toneLogPath;
     std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(std::move(script)));
     if (!backend->toneLog_.open(toneLogPath, false, error)) return nullptr;
-    if (!backend->frameLog_.open(frameLogPath, error)) return nullptr;
+    if (!backend->frameLog_.open(frameLogPath, false, error)) return nullptr;
     return backend;
 }
 
@@ -28,6 +29,10 @@ void HeadlessBackend::apply(const ScriptEvent& event) {
     switch (event.kind) {
     case EventKind::Key:
         applyInput(InputEvent{InputKind::Key, event.key, 0, 0});
+        break;
+    case EventKind::Type:
+        for (char code : script_.text(event))
+            applyInput(InputEvent{InputKind::Key, BiosKey{static_cast<uint8_t>(code), 0}, 0, 0});
         break;
     case EventKind::Hold:
         applyInput(InputEvent{InputKind::Hold, {}, event.shiftBit, 0});
@@ -43,13 +48,10 @@ void HeadlessBackend::apply(const ScriptEvent& event) {
         break;
     case EventKind::Shot:
     case EventKind::Cells: {
+        const std::string file(script_.text(event));
         std::string error;
-        bool written = event.kind == EventKind::Shot ? writeScreenshot(event.file, error)
-                                                     : writeCellDump(event.file, error);
-        if (!written) {
-            std::fprintf(stderr, "cannot write %s: %s\n", event.file.c_str(), error.c_str());
-            throw ProgramEnd{1};
-        }
+        bool written = event.kind == EventKind::Shot ? writeScreenshot(file, error) : writeCellDump(file, error);
+        if (!written) throw ProgramEnd{1, "cannot write " + printableValue(file, 200) + ": " + error};
         break;
     }
     case EventKind::Close:
@@ -95,10 +97,25 @@ void HeadlessBackend::waitTickChanges(uint32_t count) {
 void HeadlessBackend::pacedStep(uint32_t periodUs) {
     advanceTo(nowUs_ + periodUs);
     frameLog_.stepEnded(nowUs_);
+    endIfLogFailed(frameLog_.failure());
 }
 
 void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
     toneLog_.toneRequested(nowUs_, frequencyHz, durationUnits);
+    endIfLogFailed(toneLog_.failure());
+}
+
+void HeadlessBackend::endIfLogFailed(const std::string& failure) {
+    if (!failure.empty()) throw ProgramEnd{1, failure};
+}
+
+bool HeadlessBackend::closeLogs(std::string& error) {
+    std::string tones;
+    std::string frames;
+    const bool tonesClosed = toneLog_.close(tones);
+    const bool framesClosed = frameLog_.close(frames);
+    error = tones.empty() ? frames : frames.empty() ? tones : tones + "; " + frames;
+    return tonesClosed && framesClosed;
 }
 
 }  // namespace host

@@ -25,6 +25,7 @@ public:
     void waitTickChanges(uint32_t count) override;
     void pacedStep(uint32_t periodUs) override;
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits) override;
+    bool closeLogs(std::string& error) override;
 
     int64_t virtualTimeUs() const { return nowUs_; }
 
@@ -36,6 +37,8 @@ private:
     // A wait begins: when every event has been applied, the script is over.
     void endIfScriptUsedUp();
     void advanceTo(int64_t timeUs);
+    // A log that cannot be written ends the run, as a shot does.
+    void endIfLogFailed(const std::string& failure);
 
     Script script_;
     size_t nextEvent_ = 0;

@@ -2,7 +2,15 @@
 
 #include "host/cp437.h"
 #include "host/headless/script_keys.h"
+#include "host/message_text.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -24,14 +32,16 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
-// A decimal number of seconds, e.g. "12.345", as whole microseconds.
+// A decimal number of seconds, e.g. "12.345", as whole microseconds (digits
+// past the sixth of the fraction are dropped). A number past the latest time
+// a script may use gives kScriptLatestTimeUs + 1.
 std::optional<int64_t> parseSeconds(std::string_view text) {
     int64_t whole = 0;
     size_t i = 0;
     if (text.empty()) return std::nullopt;
     for (; i < text.size() && text[i] != '.'; ++i) {
-        if (text[i] < '0' || text[i] > '9' || whole > 1000000000) return std::nullopt;
-        whole = whole * 10 + (text[i] - '0');
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        if (whole <= kScriptLatestSeconds) whole = whole * 10 + (text[i] - '0');
     }
     if (i == 0) return std::nullopt;
     int64_t micros = 0;
@@ -45,6 +55,7 @@ std::optional<int64_t> parseSeconds(std::string_view text) {
             scale /= 10;
         }
     }
+    if (whole > kScriptLatestSeconds) return kScriptLatestTimeUs + 1;
     return whole * 1000000 + micros;
 }
 
@@ -86,121 +97,241 @@ std::optional<int64_t> parseTimeOfDay(std::string_view text) {
     return ((hours * 60 + minutes) * 60 + seconds) * int64_t{1000000} + micros;
 }
 
-std::optional<BiosKey> keyFromCharacter(char32_t character) {
-    uint8_t code = 0;
-    if (!unicodeToCp437(character, code)) return std::nullopt;
-    return BiosKey{code, 0};
-}
+std::string quoted(std::string_view value) { return "'" + printableValue(value) + "'"; }
+
+bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+// What one read of a script file takes at most.
+constexpr size_t kChunkBytes = size_t{1} << 16;
 
 }  // namespace
 
-bool parseScript(const std::string& text, Script& script, std::string& error) {
-    script = Script{};
-    std::u32string scratch;
-    bool sawEvent = false;
-    int64_t lastTimeUs = 0;
-    size_t position = 0;
-    int lineNumber = 0;
-    while (position < text.size()) {
-        size_t end = text.find('\n', position);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + position, end - position);
-        position = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        auto fail = [&](const std::string& what) {
-            error = "line " + std::to_string(lineNumber) + ": " + what;
-            return false;
-        };
-        // A damaged line is named like any other broken one (no UTF-8
-        // sequence holds the byte of LF, so lines can be told apart first).
-        if (!decodeUtf8(line, scratch)) return fail("not UTF-8 text");
-        std::vector<std::string_view> words = splitWords(line);
-        if (words.empty() || words[0][0] == '#') continue;
-        std::string_view first = words[0];
+std::string_view Script::text(const ScriptEvent& event) const {
+    const auto index = static_cast<size_t>(event.value);
+    const uint32_t start = index == 0 ? 0 : textEnds[index - 1];
+    return std::string_view(texts).substr(start, textEnds[index] - start);
+}
 
-        if (first != "at") {
-            if (sawEvent) return fail("setting '" + std::string(first) + "' after the first event");
-            if (words.size() != 2) return fail("'" + std::string(first) + "' takes one value");
-            std::string_view value = words[1];
-            if (first == "start") {
-                auto start = parseTimeOfDay(value);
-                if (!start) return fail("start needs a time HH:MM:SS or HH:MM:SS.fff");
-                script.startOfDayUs = *start;
-            } else if (first == "mouse" || first == "joystick") {
-                if (value != "yes" && value != "no") return fail(std::string(first) + " takes yes or no");
-                (first == "mouse" ? script.mousePresent : script.joystickAttached) = value == "yes";
-            } else if (first == "tones") {
-                script.toneLogPath = std::string(value);
-            } else {
-                return fail("unknown setting '" + std::string(first) + "'");
-            }
-            continue;
+int32_t Script::addText(std::string_view text) {
+    texts.append(text);
+    textEnds.push_back(static_cast<uint32_t>(texts.size()));
+    return static_cast<int32_t>(textEnds.size() - 1);
+}
+
+ScriptParser::ScriptParser(Script& script) : script_(script) { script_ = Script{}; }
+
+bool ScriptParser::failLine(const std::string& what, std::string& error) const {
+    error = "line " + std::to_string(lineNumber_) + ": " + what;
+    return false;
+}
+
+bool ScriptParser::feed(std::string_view bytes, std::string& error) {
+    auto failOnNextLine = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNumber_ + 1) + ": " + what;
+        return false;
+    };
+    totalBytes_ += bytes.size();
+    if (totalBytes_ > kScriptMaxBytes)
+        return failOnNextLine("the script is longer than " + std::to_string(kScriptMaxBytes >> 20) + " MiB");
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find('\n', start);
+        const std::string_view piece = bytes.substr(start, end == std::string_view::npos ? end : end - start);
+        if (pending_.size() + piece.size() > kScriptLineMaxBytes)
+            return failOnNextLine("the line is longer than " + std::to_string(kScriptLineMaxBytes >> 20) + " MiB");
+        if (end == std::string_view::npos) {
+            pending_.append(piece);
+            return true;
         }
-
-        sawEvent = true;
-        if (words.size() < 3) return fail("an event needs a time and an action");
-        auto timeUs = parseSeconds(words[1]);
-        if (!timeUs) return fail("'" + std::string(words[1]) + "' is not a time in seconds");
-        if (*timeUs < lastTimeUs) return fail("time goes back");
-        lastTimeUs = *timeUs;
-        std::string_view action = words[2];
-        ScriptEvent event;
-        event.timeUs = *timeUs;
-        auto needArguments = [&](size_t count) { return words.size() == 3 + count; };
-
-        if (action == "type") {
-            // The text is the rest of the line after one blank.
-            size_t at = static_cast<size_t>(action.data() - line.data()) + action.size();
-            std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
-            std::u32string characters;
-            decodeUtf8(rest, characters);
-            for (char32_t character : characters) {
-                auto key = keyFromCharacter(character);
-                if (!key) return fail("code page 437 has no character for part of the text");
-                event.kind = EventKind::Key;
-                event.key = *key;
-                script.events.push_back(event);
-            }
-            continue;
-        }
-        if (action == "key") {
-            if (!needArguments(1)) return fail("key takes one key name");
-            auto key = scriptKey(words[3]);
-            if (!key) return fail("unknown key '" + std::string(words[3]) + "'");
-            event.kind = EventKind::Key;
-            event.key = *key;
-        } else if (action == "hold" || action == "release") {
-            if (!needArguments(1)) return fail(std::string(action) + " takes lshift or rshift");
-            if (words[3] == "lshift") event.shiftBit = kLeftShiftHeld;
-            else if (words[3] == "rshift") event.shiftBit = kRightShiftHeld;
-            else return fail(std::string(action) + " takes lshift or rshift");
-            event.kind = action == "hold" ? EventKind::Hold : EventKind::Release;
-        } else if (action == "mouse") {
-            if (!needArguments(1)) return fail("mouse takes a position");
-            auto x = parseInteger(words[3], 0, 639);
-            if (!x) return fail("mouse position must be 0..639");
-            event.kind = EventKind::Mouse;
-            event.value = *x;
-        } else if (action == "joystick") {
-            if (!needArguments(1)) return fail("joystick takes a reading");
-            auto j = parseInteger(words[3], -32768, 32767);
-            if (!j) return fail("joystick reading must be a 16-bit number");
-            event.kind = EventKind::Joystick;
-            event.value = *j;
-        } else if (action == "shot" || action == "cells") {
-            if (!needArguments(1)) return fail(std::string(action) + " takes a file name");
-            event.kind = action == "shot" ? EventKind::Shot : EventKind::Cells;
-            event.file = std::string(words[3]);
-        } else if (action == "close") {
-            if (!needArguments(0)) return fail("close takes nothing");
-            event.kind = EventKind::Close;
+        start = end + 1;
+        if (pending_.empty()) {
+            if (!parseLine(piece, error)) return false;
         } else {
-            return fail("unknown action '" + std::string(action) + "'");
+            pending_.append(piece);
+            const bool parsed = parseLine(pending_, error);
+            // A long line's room is given back, not kept for the whole run.
+            if (pending_.capacity() > kChunkBytes) std::string().swap(pending_);
+            pending_.clear();
+            if (!parsed) return false;
         }
-        script.events.push_back(event);
     }
     return true;
+}
+
+bool ScriptParser::finish(std::string& error) {
+    if (pending_.empty()) return true;
+    const bool parsed = parseLine(pending_, error);
+    pending_.clear();
+    return parsed;
+}
+
+bool ScriptParser::parseLine(std::string_view line, std::string& error) {
+    ++lineNumber_;
+    if (lineNumber_ == 1 && line.substr(0, 3) == kUtf8Bom) line.remove_prefix(3);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto fail = [&](const std::string& what) { return failLine(what, error); };
+    for (size_t position = 0; position < line.size();) {
+        char32_t character = 0;
+        if (!nextUtf8(line, position, character))
+            return fail("not UTF-8 text (at byte " + std::to_string(position + 1) + " of the line)");
+    }
+    std::vector<std::string_view> words = splitWords(line);
+    if (words.empty() || words[0][0] == '#') return true;
+    std::string_view first = words[0];
+
+    if (first != "at") {
+        if (sawEvent_) return fail("setting " + quoted(first) + " after the first event");
+        if (words.size() != 2) return fail(quoted(first) + " takes one value");
+        std::string_view value = words[1];
+        if (first == "start") {
+            auto start = parseTimeOfDay(value);
+            if (!start) return fail("start needs a time HH:MM:SS or HH:MM:SS.fff");
+            script_.startOfDayUs = *start;
+        } else if (first == "mouse" || first == "joystick") {
+            if (value != "yes" && value != "no") return fail(std::string(first) + " takes yes or no");
+            (first == "mouse" ? script_.mousePresent : script_.joystickAttached) = value == "yes";
+        } else if (first == "tones") {
+            if (holdsNul(value)) return fail("a file name cannot hold a NUL byte");
+            script_.toneLogPath = std::string(value);
+        } else {
+            return fail("unknown setting " + quoted(first));
+        }
+        return true;
+    }
+
+    sawEvent_ = true;
+    if (words.size() < 3) return fail("an event needs a time and an action");
+    auto timeUs = parseSeconds(words[1]);
+    if (!timeUs) return fail(quoted(words[1]) + " is not a time in seconds");
+    if (*timeUs > kScriptLatestTimeUs)
+        return fail(quoted(words[1]) + " is later than the latest time a script may use, " +
+                    std::to_string(kScriptLatestSeconds) + " s");
+    if (*timeUs < lastTimeUs_) return fail("time goes back");
+    lastTimeUs_ = *timeUs;
+    std::string_view action = words[2];
+    ScriptEvent event;
+    event.timeUs = *timeUs;
+    auto needArguments = [&](size_t count) { return words.size() == 3 + count; };
+
+    if (action == "type") {
+        // The text is the rest of the line after one blank; its keystrokes
+        // are kept as code page 437 bytes, one each.
+        size_t at = static_cast<size_t>(action.data() - line.data()) + action.size();
+        std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
+        const size_t start = script_.texts.size();
+        script_.texts.reserve(start + rest.size());
+        for (size_t position = 0; position < rest.size();) {
+            char32_t character = 0;
+            nextUtf8(rest, position, character);
+            uint8_t code = 0;
+            if (!unicodeToCp437(character, code)) {
+                script_.texts.resize(start);
+                return fail("code page 437 has no character for part of the text");
+            }
+            script_.texts.push_back(static_cast<char>(code));
+        }
+        if (script_.texts.size() == start) return true;
+        script_.textEnds.push_back(static_cast<uint32_t>(script_.texts.size()));
+        event.kind = EventKind::Type;
+        event.value = static_cast<int32_t>(script_.textEnds.size() - 1);
+        script_.events.push_back(event);
+        return true;
+    }
+    if (action == "key") {
+        if (!needArguments(1)) return fail("key takes one key name");
+        auto key = scriptKey(words[3]);
+        if (!key) return fail("unknown key " + quoted(words[3]));
+        event.kind = EventKind::Key;
+        event.key = *key;
+    } else if (action == "hold" || action == "release") {
+        if (!needArguments(1)) return fail(std::string(action) + " takes lshift or rshift");
+        if (words[3] == "lshift") event.shiftBit = kLeftShiftHeld;
+        else if (words[3] == "rshift") event.shiftBit = kRightShiftHeld;
+        else return fail(std::string(action) + " takes lshift or rshift");
+        event.kind = action == "hold" ? EventKind::Hold : EventKind::Release;
+    } else if (action == "mouse") {
+        if (!needArguments(1)) return fail("mouse takes a position");
+        auto x = parseInteger(words[3], 0, 639);
+        if (!x) return fail("mouse position must be 0..639");
+        event.kind = EventKind::Mouse;
+        event.value = *x;
+    } else if (action == "joystick") {
+        if (!needArguments(1)) return fail("joystick takes a reading");
+        auto j = parseInteger(words[3], -32768, 32767);
+        if (!j) return fail("joystick reading must be a 16-bit number");
+        event.kind = EventKind::Joystick;
+        event.value = *j;
+    } else if (action == "shot" || action == "cells") {
+        if (!needArguments(1)) return fail(std::string(action) + " takes a file name");
+        if (holdsNul(words[3])) return fail("a file name cannot hold a NUL byte");
+        event.kind = action == "shot" ? EventKind::Shot : EventKind::Cells;
+        event.value = script_.addText(words[3]);
+    } else if (action == "close") {
+        if (!needArguments(0)) return fail("close takes nothing");
+        event.kind = EventKind::Close;
+    } else {
+        return fail("unknown action " + quoted(action));
+    }
+    script_.events.push_back(event);
+    return true;
+}
+
+bool parseScript(const std::string& text, Script& script, std::string& error) {
+    ScriptParser parser(script);
+    return parser.feed(text, error) && parser.finish(error);
+}
+
+bool loadScriptFile(const std::string& path, Script& script, std::string& error) {
+    const std::string shownPath = printableValue(path, 200);
+    auto cannotRead = [&](const std::string& why) {
+        error = "cannot read the script " + shownPath + ": " + why;
+        return false;
+    };
+    // Not blocking in open: a fifo without a writer would wait there for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return cannotRead(std::strerror(errno));
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(fd);
+        return cannotRead(std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno));
+    }
+    // A fifo or a pipe is waited for, but not for ever; anything else (a
+    // file, a terminal) is read as it comes.
+    const bool waitLimited = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+    if (!waitLimited) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ScriptParser parser(script);
+    std::string buffer(kChunkBytes, '\0');
+    bool ok = true;
+    for (;;) {
+        if (waitLimited) {
+            pollfd waiting{fd, POLLIN, 0};
+            const int ready = poll(&waiting, 1, kScriptSilenceMs);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) {
+                ok = cannotRead("nothing came through it for " + std::to_string(kScriptSilenceMs / 1000) + " s");
+                break;
+            }
+        }
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got < 0) {
+            ok = cannotRead(std::strerror(errno));
+            break;
+        }
+        if (got == 0) break;
+        if (!parser.feed(std::string_view(buffer.data(), static_cast<size_t>(got)), error)) {
+            error = shownPath + ": " + error;
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    if (ok && !parser.finish(error)) {
+        error = shownPath + ": " + error;
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace host

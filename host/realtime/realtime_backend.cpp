@@ -32,7 +32,7 @@ int64_t wholeSecondsOfDayNowUs() {
 bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
     programName_ = options.programName;
     startOfDayUs_ = wholeSecondsOfDayNowUs();
-    if (!frameLog_.open(options.frameLogPath, error)) return false;
+    if (!frameLog_.open(options.frameLogPath, true, error)) return false;
     if (!toneLog_.open(options.toneLogPath, true, error)) return false;
     if (!options.recordPath.empty()) {
         if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
@@ -195,6 +195,10 @@ void RealtimeBackend::pacedStep(uint32_t periodUs) {
     showPicture();
     waitUntilMachineTime(clock_.nowUs() + periodUs);
     frameLog_.stepEnded(wallClockUs() - wallStartUs_);
+    if (!frameLog_.failure().empty() && !frameLogFailureTold_) {
+        std::fprintf(stderr, "%s: %s; the log ends here\n", programName_, frameLog_.failure().c_str());
+        frameLogFailureTold_ = true;
+    }
 }
 
 uint32_t RealtimeBackend::tickCount() { return biosTickAt(startOfDayUs_ + clock_.nowUs()); }
@@ -230,6 +234,16 @@ void RealtimeBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
         toneLogFailureTold_ = true;
     }
     soundTone(frequencyHz, durationUnits);
+}
+
+bool RealtimeBackend::closeLogs(std::string& error) {
+    // Both logs are written line by line: a failure was told as it happened.
+    std::string tones;
+    std::string frames;
+    const bool tonesClosed = toneLog_.close(tones);
+    const bool framesClosed = frameLog_.close(frames);
+    error = tones.empty() ? frames : frames.empty() ? tones : tones + "; " + frames;
+    return tonesClosed && framesClosed;
 }
 
 void RealtimeBackend::programEnded() {

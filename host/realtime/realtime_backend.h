@@ -40,6 +40,7 @@ public:
     void waitTickChanges(uint32_t count) final;
     void pacedStep(uint32_t periodUs) final;
     void programEnded() final;
+    bool closeLogs(std::string& error) final;
     // Logs the request at the machine time of the request and hands it to
     // the platform's sound.
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits) final;
@@ -114,6 +115,7 @@ private:
     FrameLog frameLog_;
     ToneLog toneLog_;
     bool toneLogFailureTold_ = false;
+    bool frameLogFailureTold_ = false;
     SessionRecorder recorder_;
     // The screen as the latest wait found it: the final shot of a recorded
     // session that ends by itself.

@@ -1,14 +1,13 @@
-// How the window's input becomes what the PC's BIOS, mouse driver and game
-// port report: keystrokes, the mouse's horizontal position, the stick reading.
+// How the window's keys and pad buttons become the keystrokes the PC's BIOS
+// reports (text, the mouse and the stick are read as in host/device_input.h).
 #pragma once
 
+#include "host/device_input.h"
 #include "host/host.h"
 
 #include <SDL.h>
 
 #include <optional>
-#include <string_view>
-#include <vector>
 
 namespace host {
 
@@ -17,37 +16,6 @@ namespace host {
 // gives the extended keys printed on it; with NumLock on its digits come as
 // text. Everything else (letters, Space, modifiers) gives nothing here.
 std::optional<BiosKey> keystrokeForKey(SDL_Scancode scancode, bool numLock);
-
-// Keystrokes for a piece of text input (UTF-8): one per character that code
-// page 437 has; control characters and characters it lacks are dropped, and
-// so is broken UTF-8.
-std::vector<BiosKey> keystrokesForText(std::string_view utf8);
-
-// The mouse driver's horizontal position as the PC's driver keeps it: 320
-// after a reset, moved by the mouse's own motion (not set by where the
-// pointer is), held within 0..639. Moving the mouse across the width of the
-// picture moves the position across its whole range; what is left of a
-// step that is not a whole unit is kept for the next one.
-class MouseDriver {
-public:
-    int16_t position() const { return position_; }
-    // The mouse moved by dx (window points) over a picture pictureWidth
-    // points wide. Returns the new position.
-    int16_t moved(int dx, int pictureWidth);
-
-private:
-    int16_t position_ = 320;
-    int64_t remainder_ = 0;  // in 1/pictureWidth of a unit
-    int remainderWidth_ = 0;
-};
-
-// A stick's horizontal axis (-32768..32767) as the game port reads it:
-// 0 full left, 64 at rest, 128 full right.
-int16_t joystickReading(int16_t axis);
-
-// A pad as the game port reads it: the D-pad when one of its sides is held
-// (left 0, right 128; both or neither: the stick), else the left stick.
-int16_t padReading(int16_t leftStickX, bool dpadLeft, bool dpadRight);
 
 // The keystroke a pad's button gives: A or Start Enter, B or Back Esc,
 // X Space, the D-pad's up and down the arrow keys; the other buttons none.

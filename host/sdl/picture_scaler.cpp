@@ -1,6 +1,6 @@
 #include "host/sdl/picture_scaler.h"
 
-#include "host/sdl/picture_layout.h"
+#include "host/picture_layout.h"
 
 #include <algorithm>
 #include <bit>

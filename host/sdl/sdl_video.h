@@ -11,7 +11,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/sdl/picture_layout.h"
+#include "host/picture_layout.h"
 #include "host/sdl/picture_scaler.h"
 
 #include <SDL.h>

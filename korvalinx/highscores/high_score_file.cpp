@@ -26,6 +26,6 @@ bool saveHighScores() {
     if (replaceFileAtomically(name, std::string(reinterpret_cast<const char*>(image), length), error)) {
         return true;
     }
-    std::fprintf(stderr, "korvalinx: cannot save the high scores to %s (%s)\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "korvalinx: cannot save the high scores to %s: %s\n", name.c_str(), error.c_str());
     return false;
 }

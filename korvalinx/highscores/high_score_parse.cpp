@@ -1,5 +1,6 @@
 // Reads the fields of korvalin.bst: quoted names as they are saved, and also
-// names and numbers typed in by hand.
+// names and numbers typed in by hand. A table edited on Linux ends its lines
+// with a bare LF: outside quotes, that ends a name or a number like a CR.
 #include "highscores/high_score_parts.h"
 
 namespace {
@@ -160,7 +161,7 @@ bool readNameField(FieldReader& reader, HighScoreEntry& entry) {
     } else {
         while (!reader.atEnd()) {
             uint8_t byte = reader.next();
-            if (byte == kComma) {
+            if (byte == kComma || byte == kLineFeed) {
                 ++reader.position;
                 break;
             }
@@ -169,7 +170,7 @@ bool readNameField(FieldReader& reader, HighScoreEntry& entry) {
                 break;
             }
             ++reader.position;
-            if (byte == kTab || byte == kLineFeed) continue;
+            if (byte == kTab) continue;
             name.add(byte);
         }
     }
@@ -183,9 +184,9 @@ bool readNumberField(FieldReader& reader, int16_t& value) {
     NumberScanner number;
     while (!reader.atEnd()) {
         uint8_t byte = reader.next();
-        if (byte == kBlank || byte == kComma || byte == kCarriageReturn) break;
+        if (byte == kBlank || byte == kComma || byte == kCarriageReturn || byte == kLineFeed) break;
         ++reader.position;
-        if (byte == kTab || byte == kLineFeed) continue;
+        if (byte == kTab) continue;
         number.add(byte);
     }
     reader.consumeDelimiter();

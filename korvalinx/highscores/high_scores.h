@@ -22,8 +22,10 @@ extern HighScoreTable highScores;
 // Fills highScores from korvalin.bst, or with the default table when there is
 // no readable file. Never writes.
 void loadHighScores();
-// Writes highScores to korvalin.bst. Returns false when the file could not be
-// written; the old file is then whole and one line on standard error says why.
+// Writes highScores to korvalin.bst; a file that exists but cannot be read is
+// never replaced (the table shown was the default one). Returns false when the
+// file could not be written; the old file is then whole and one line on
+// standard error says why.
 bool saveHighScores();
 // Draws the table; place 1..10 is highlighted, any other value none.
 void showHighScores(int16_t highlightPlace);

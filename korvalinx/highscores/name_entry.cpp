@@ -12,9 +12,25 @@ constexpr int16_t kFirstCursorColour = 16;
 constexpr int16_t kLastCursorColour = 31;
 constexpr uint8_t kQuote = 34;
 constexpr uint8_t kLastNameCharacter = 253;
+// The row under the table (rows 9 to 18), above the credit line.
+constexpr int16_t kSaveFailureRow = 20;
+constexpr int16_t kSaveFailureColumn = 5;
+constexpr int16_t kSaveFailureColour = 40;  // the standard palette's red
+// About 4 s, as long as the star steps of the entry loop take.
+constexpr int16_t kSaveFailureShownSteps = 400;
 
 void drawName(int16_t row, const HighScoreEntry& entry) {
     writeTextBytes(row, kNameColumn, kNameColour, entry.name, entry.nameLength);
+}
+
+// The player started from the desktop sees no standard error: the table
+// screen itself says that the name was not kept, long enough to be read,
+// before the menu comes back.
+void showSaveFailure(int16_t row, const HighScoreEntry& entry) {
+    writeText(row, kNameColumn, 0, "           ");
+    drawName(row, entry);
+    writeText(kSaveFailureRow, kSaveFailureColumn, kSaveFailureColour, "Bestenliste nicht gespeichert!");
+    for (int16_t step = 0; step < kSaveFailureShownSteps; ++step) stepStars(3, 1);
 }
 
 }  // namespace
@@ -71,8 +87,8 @@ void enterHighScore(int16_t seconds) {
             case NameKeyEffect::Typed: drawName(row, entry); break;
             case NameKeyEffect::Cancelled: return;
             case NameKeyEffect::Confirmed:
-                // A failed save has been reported; the game goes on either way.
-                saveHighScores();
+                // The game goes on either way.
+                if (!saveHighScores()) showSaveFailure(row, entry);
                 return;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +52,20 @@ TEST(ClassicTopTenFile, ReadsBackWhatItWrites) {
     }
 }
 
+TEST(ClassicTopTenFile, WrittenListWithLfLineEndsReadsAsWithCrLf) {
+    TopTenTable table = listWithSeconds({270, 200, 100, 0, -7});
+    table.place[1].name = " a, \"b\" ";
+    table.place[2].name = "";
+    std::string bytes = classic::formatTopTen(table);
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    TopTenTable read = listWithSeconds({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(classic::parseTopTen(bytes, read), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(read.place[i].name, table.place[i].name) << "place " << i + 1;
+        EXPECT_EQ(read.place[i].seconds, table.place[i].seconds) << "place " << i + 1;
+    }
+}
+
 TEST(ClassicTopTenFile, NumbersShowSignOrBlankAndATrailingBlank) {
     EXPECT_EQ(classic::signedNumberText(0), " 0 ");
     EXPECT_EQ(classic::signedNumberText(95), " 95 ");
@@ -73,13 +89,22 @@ TEST(ClassicTopTenFile, ReadingRules) {
          5, {{"a", 2}, {"b", 4}, {"c", 3}, {"d", -2}, {"e", 1}}},
         {"held to 16 bits", "a\r\n99999\r\nb\r\n-99999\r\nc\r\n123456789012345678901234567890\r\n", 3,
          {{"a", 32767}, {"b", -32768}, {"c", 32767}}},
-        {"an end-of-file mark ends the file", "a\r\n 5 \r\nb\x1A\r\n 6 \r\n", 1, {{"a", 5}, {"...", 0}}},
+        {"an end-of-file mark ends the file; the name before it is kept", "a\r\n 5 \r\nb\x1A\r\n 6 \r\n", 2,
+         {{"a", 5}, {"b", 0}, {"...", 0}}},
         {"CR alone ends lines; the last line may lack its end", "a\r 5 \rb\r\n 6", 2, {{"a", 5}, {"b", 6}}},
         {"empty file", "", 0, {{"...", 0}}},
-        {"a name without its number", "a\r\n 5 \r\nb\r\n", 1, {{"a", 5}, {"...", 0}}},
-        {"a number that is not one stops the reading", "a\r\n 5 \r\nb\r\n 6x \r\nc\r\n 7 \r\n", 1,
-         {{"a", 5}, {"...", 0}, {"...", 0}}},
-        {"an empty number field", "a\r\n\r\nb\r\n 6 \r\n", 0, {{"...", 0}}},
+        {"a name at the end of the file has 0 seconds", "a\r\n 5 \r\nb\r\n", 2, {{"a", 5}, {"b", 0}, {"...", 0}}},
+        {"a name without a line end at the end of the file", "a\r\n 5 \r\nbo", 2, {{"a", 5}, {"bo", 0}}},
+        // One bad field loses nothing else.
+        {"a number field that spells no number reads 0", "A\r\n 9 \r\nB\r\n 8 \r\nC\r\nx7\r\nD\r\n 6 \r\nE\r\n 5 \r\n",
+         5, {{"A", 9}, {"B", 8}, {"C", 0}, {"D", 6}, {"E", 5}, {"...", 0}}},
+        {"a number with letters after it", "a\r\n 5 \r\nb\r\n 6x \r\nc\r\n 7 \r\n", 3, {{"a", 5}, {"b", 6}, {"c", 7}}},
+        {"an empty number field", "a\r\n\r\nb\r\n 6 \r\n", 2, {{"a", 0}, {"b", 6}}},
+        {"a sign alone", "a\r\n- \r\nb\r\n+\r\nc\r\n 3 \r\n", 3, {{"a", 0}, {"b", 0}, {"c", 3}}},
+        // Lists edited on Linux.
+        {"LF line ends", "Anna\n 95 \nBob\n-3 \nCy\n7\n", 3, {{"Anna", 95}, {"Bob", -3}, {"Cy", 7}}},
+        {"LF and CR LF line ends mixed", "Anna\r\n 95 \nBob\n 80 \r\nCy\r\n 7 \r\n", 3,
+         {{"Anna", 95}, {"Bob", 80}, {"Cy", 7}}},
         {"lines after the twentieth are ignored", annaExample() + "extra\r\n 1 \r\n", 10, {{"Anna", 95}}},
     };
     for (const ParseCase& c : cases) {

@@ -170,10 +170,12 @@ TEST(ClassicTopTen, ShortOrDamagedFileKeepsWhatCanBeRead) {
     const Case cases[] = {
         {"three places, then the end", "Ada\r\n 30 \r\nBea\r\n 20 \r\nCid\r\n 10 \r\n",
          "Ada\r\n 30 \r\nBea\r\n 20 \r\nCid\r\n 10 \r\nNeu\r\n 5 \r\n" + defaultPlaces(6)},
+        // The broken place reads 0 seconds and the places after it are kept.
         {"a broken number", "Ada\r\n 30 \r\nBea\r\nzwanzig\r\nCid\r\n 10 \r\n",
-         "Ada\r\n 30 \r\nNeu\r\n 5 \r\n" + defaultPlaces(8)},
+         "Ada\r\n 30 \r\nBea\r\n 0 \r\nCid\r\n 10 \r\nNeu\r\n 5 \r\n" + defaultPlaces(6)},
         {"empty", "", "Neu\r\n 5 \r\n" + defaultPlaces(9)},
-        {"binary junk", std::string("\x00\xFF\x1A junk", 8), "Neu\r\n 5 \r\n" + defaultPlaces(9)},
+        {"binary junk", std::string("\x00\xFF\x1A junk", 8),
+         "Neu\r\n 5 \r\n" + std::string("\x00\xFF", 2) + "\r\n 0 \r\n" + defaultPlaces(8)},
     };
     for (const Case& c : cases) {
         test::ScratchDir dir;
@@ -197,17 +199,27 @@ TEST(ClassicTopTen, FileNameInAnyLetterCase) {
     }
 }
 
-TEST(ClassicTopTen, FailedSaveLeavesTheOldFileAndSaysWhy) {
+TEST(ClassicTopTen, FailedSaveIsShownOnTheListAndSaidOnce) {
     test::ScratchDir dir;
-    test::writeFile(dir / "korva.bst", tenthsList());
-    // The new list cannot be made beside the old one.
-    fs::create_directory(dir / "korva.bst.tmp");
-    auto result = runList(dir.path(), 95, KeyScript().type("Neu").finish());
+    // A link that leads to no file: not read, and not replaced.
+    fs::create_symlink("gone/korva.bst", dir / "korva.bst");
+    auto result = runList(dir.path(), 95,
+                          "at 1 type Neu\n"
+                          "at 2 key Enter\n"
+                          "at 3 shot final.png\n"
+                          "at 4 key x\n");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.screens, kListThenIntro);
-    EXPECT_EQ(test::readFile(dir / "korva.bst"), tenthsList());
+    EXPECT_EQ(fs::read_symlink(dir / "korva.bst"), "gone/korva.bst");
+    EXPECT_EQ(result.errorOutput.rfind("korvalinx-classic: ", 0), 0u) << result.errorOutput;
     EXPECT_NE(result.errorOutput.find("korva.bst"), std::string::npos) << result.errorOutput;
     EXPECT_EQ(std::count(result.errorOutput.begin(), result.errorOutput.end(), '\n'), 1) << result.errorOutput;
+    // The final list holds the run as it would stand, and says that it was
+    // not kept, in light red under the last place.
+    test::Shot final = test::readShot(dir / "final.png");
+    classic_test::expectText(final, 8, 11, 3, " 1 - Neu");
+    classic_test::expectText(final, 19, 9, 12, "Liste nicht gespeichert!");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"final.png", "korva.bst"}));
 }
 
 TEST(ClassicTopTen, DirectoryOfTheListsNameIsNoList) {

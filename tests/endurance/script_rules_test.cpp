@@ -19,6 +19,25 @@ bool isKey(const host::ScriptEvent& event, uint8_t ascii, uint8_t scan = 0) {
     return event.kind == EventKind::Key && event.key.ascii == ascii && event.key.scan == scan;
 }
 
+// The events one by one as the keyboard gets them: a `type` line's event
+// becomes one Key event per character.
+std::vector<host::ScriptEvent> oneByOne(const host::Script& script) {
+    std::vector<host::ScriptEvent> events;
+    for (const host::ScriptEvent& event : script.events) {
+        if (event.kind != EventKind::Type) {
+            events.push_back(event);
+            continue;
+        }
+        for (char code : script.text(event)) {
+            host::ScriptEvent key = event;
+            key.kind = EventKind::Key;
+            key.key = host::BiosKey{static_cast<uint8_t>(code), 0};
+            events.push_back(key);
+        }
+    }
+    return events;
+}
+
 constexpr uint8_t kEnter = 13, kEsc = 27, kBackspace = 8;
 constexpr uint8_t kHomeScan = 71, kDownScan = 80, kF10Scan = 68;
 
@@ -49,7 +68,7 @@ TEST_P(GeneratedScript, ParsesAndKeepsItsPlan) {
     ASSERT_TRUE(host::parseScript(script.text, parsed, error)) << error;
     ASSERT_FALSE(parsed.events.empty());
     EXPECT_EQ(parsed.events.back().kind, EventKind::Shot) << "a progress shot ends every script";
-    EXPECT_EQ(parsed.events.back().file, test::progressShotName(static_cast<int>(script.eventsBefore.size())));
+    EXPECT_EQ(parsed.text(parsed.events.back()), test::progressShotName(static_cast<int>(script.eventsBefore.size())));
     EXPECT_EQ(script.eventsBefore.back(), plan.events);
 
     const uint8_t quitLetters[2] = {static_cast<uint8_t>(c.game == Game::Korvalinx ? 'X' : 'x'),
@@ -57,11 +76,11 @@ TEST_P(GeneratedScript, ParsesAndKeepsItsPlan) {
     int quitKeys = 0;
     int enters = 0;
     int shots = 0;
-    const auto& events = parsed.events;
+    const std::vector<host::ScriptEvent> events = oneByOne(parsed);
     for (size_t k = 0; k < events.size(); ++k) {
         const host::ScriptEvent& event = events[k];
         if (event.kind == EventKind::Shot) {
-            EXPECT_EQ(event.file, test::progressShotName(++shots));
+            EXPECT_EQ(parsed.text(event), test::progressShotName(++shots));
             continue;
         }
         const bool quit = isKey(event, kEsc) || isKey(event, 0, kF10Scan) || isKey(event, quitLetters[0]) ||

@@ -32,24 +32,26 @@ TEST(Script, SettingsAndEventsAreRead) {
     EXPECT_FALSE(script.mousePresent);
     EXPECT_TRUE(script.joystickAttached);
     EXPECT_EQ(script.toneLogPath, "t.log");
-    ASSERT_EQ(script.events.size(), 12u);
+    ASSERT_EQ(script.events.size(), 10u);
     EXPECT_EQ(script.events[0].key.ascii, 0);
     EXPECT_EQ(script.events[0].key.scan, 72);
     EXPECT_EQ(script.events[1].key.ascii, 132);
     EXPECT_EQ(script.events[1].timeUs, 1500000);
-    // "type" takes the rest of the line after one blank, blanks included.
-    EXPECT_EQ(script.events[2].key.ascii, 'a');
-    EXPECT_EQ(script.events[3].key.ascii, ' ');
-    EXPECT_EQ(script.events[4].key.ascii, 'b');
-    EXPECT_EQ(script.events[5].kind, EventKind::Hold);
-    EXPECT_EQ(script.events[5].shiftBit, host::kLeftShiftHeld);
-    EXPECT_EQ(script.events[6].kind, EventKind::Release);
-    EXPECT_EQ(script.events[6].shiftBit, host::kRightShiftHeld);
-    EXPECT_EQ(script.events[7].value, 639);
-    EXPECT_EQ(script.events[8].value, -5);
-    EXPECT_EQ(script.events[9].file, "s.png");
-    EXPECT_EQ(script.events[10].timeUs, 4000001);
-    EXPECT_EQ(script.events[11].kind, EventKind::Close);
+    // "type" takes the rest of the line after one blank, blanks included, as
+    // code page 437 bytes that each become one keystroke.
+    EXPECT_EQ(script.events[2].kind, EventKind::Type);
+    EXPECT_EQ(script.text(script.events[2]), "a b");
+    EXPECT_EQ(script.events[3].kind, EventKind::Hold);
+    EXPECT_EQ(script.events[3].shiftBit, host::kLeftShiftHeld);
+    EXPECT_EQ(script.events[4].kind, EventKind::Release);
+    EXPECT_EQ(script.events[4].shiftBit, host::kRightShiftHeld);
+    EXPECT_EQ(script.events[5].value, 639);
+    EXPECT_EQ(script.events[6].value, -5);
+    EXPECT_EQ(script.events[7].kind, EventKind::Shot);
+    EXPECT_EQ(script.text(script.events[7]), "s.png");
+    EXPECT_EQ(script.events[8].timeUs, 4000001);
+    EXPECT_EQ(script.text(script.events[8]), "c.txt");
+    EXPECT_EQ(script.events[9].kind, EventKind::Close);
 }
 
 TEST(Script, DefaultsWithoutSettings) {

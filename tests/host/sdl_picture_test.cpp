@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/sdl/picture_layout.h"
+#include "host/picture_layout.h"
 #include "host/sdl/picture_scaler.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
-#include "host/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 
 #include <cmath>
 #include <vector>

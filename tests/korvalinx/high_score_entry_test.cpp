@@ -1,6 +1,7 @@
 // Name entry after a run, driven in this process: a stand-in back end types
 // one keystroke per star step, the way a player would.
 #include "high_score_test_helpers.h"
+#include "support/file_size_limit.h"
 
 #include "common/random.h"
 #include "host/backend.h"
@@ -222,15 +223,46 @@ TEST_F(NameEntry, DeletingErasesTheOldCursorAndRedrawsTheName) {
     EXPECT_EQ(field, "A_0");
 }
 
-TEST_F(NameEntry, FailedSaveIsReportedAndNameEntryEnds) {
+TEST_F(NameEntry, FailedSaveIsShownUnderTheTableAndReportedOnce) {
     const std::string old = fileImage(tableOf({{"Alt", 50}}));
     test::writeFile(folder / "korvalin.bst", old);
-    std::filesystem::create_directory(folder / "korvalin.bst.tmp");
     backend.keys = typed("Neu\r");
-    const std::string errors = enter(60);
+    int firstShown = 0;
+    int lastShown = 0;
+    std::string nameRow;
+    backend.onStep = [&](int step) {
+        if (textAt(screen(), 20, 5, 30, 8, 40) != "Bestenliste nicht gespeichert!") return;
+        if (firstShown == 0) {
+            firstShown = step;
+            nameRow = textAt(screen(), 9, 13, 11, 8, 30);
+        }
+        lastShown = step;
+    };
+    std::string errors;
+    {
+        // The new table cannot be written, the line on standard error can.
+        test::FileSizeLimit limit(150);
+        errors = enter(60);
+    }
     EXPECT_EQ(file(), old);
+    EXPECT_EQ(errors.rfind("korvalinx: ", 0), 0u) << errors;
     EXPECT_NE(errors.find("korvalin.bst"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // Shown from the step after Enter on, for the 400 star steps (4 s) until
+    // name entry ends; the name stays, without its cursor.
+    EXPECT_EQ(firstShown, 5);
+    EXPECT_EQ(lastShown - firstShown + 1, 400);
+    EXPECT_EQ(backend.steps, lastShown);
+    EXPECT_EQ(nameRow, "Neu        ");
+}
+
+TEST_F(NameEntry, SavedNameShowsNoFailure) {
+    backend.keys = typed("Neu\r");
+    bool shown = false;
+    backend.onStep = [&](int) { shown = shown || textAt(screen(), 20, 5, 11, 8, 40) == "Bestenliste"; };
+    EXPECT_EQ(enter(60), "");
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(backend.steps, 4) << "name entry ends at the Enter";
 }
 
 TEST(NameKey, EffectOfEachKindOfKey) {

@@ -2,6 +2,7 @@
 // hand-edited files, and loading and saving in the current directory.
 #include "common/data_file.h"
 #include "high_score_test_helpers.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"empty file", "", {}},
         ReadingCase{"unquoted name: leading blanks dropped, inner and trailing kept",
                     "   Jo Ann  ,42\r\n", {{"Jo Ann  ", 42}}},
-        ReadingCase{"unquoted name leaves out tabs and LFs", "J\to\nAnn,5\r\n", {{"JoAnn", 5}}},
+        ReadingCase{"unquoted name leaves out tabs", "J\to Ann,5\r\n", {{"Jo Ann", 5}}},
         ReadingCase{"unquoted name longer than ten is cut", "Maximilian Mustermann,7\r\n", {{"Maximilian", 7}}},
         ReadingCase{"letters as the number", "\"Anna      \",abc\r\n\"Bob\",12\r\n", {{"Anna", 0}, {"Bob", 12}}},
         ReadingCase{"number with letters after it", "\"A\",12abc\r\n", {{"A", 12}}},
@@ -119,7 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"Ctrl-Z in a number ends the data", "a,12\x1a" "3\r\nb,5\r\n", {{"a", 12}}},
         ReadingCase{"Ctrl-Z inside quotes is a character", "\"a\x1a" "b\",9\r\nc,8\r\n", {{"a\x1a" "b", 9}, {"c", 8}}},
         ReadingCase{"unclosed quote takes the rest as the name", "\"abc,5\r\n", {}},
-        ReadingCase{"LF-only line ends run the fields together", "\"A\",5\n\"B\",6\n", {{"A", 5}}}));
+        // Tables edited on Linux: a LF outside quotes ends a line as CR LF does.
+        ReadingCase{"LF line ends", "\"A\",5\n\"B\",6\n\"C\",-7\n", {{"A", 5}, {"B", 6}, {"C", -7}}},
+        ReadingCase{"LF line ends after unquoted names", "Jo Ann  ,42\nBob,7\nCy\n8\n",
+                    {{"Jo Ann  ", 42}, {"Bob", 7}, {"Cy", 8}}},
+        ReadingCase{"LF and CR LF line ends mixed", "\"A\",5\r\n\"B\",6\n\"C\",7\r\n\"D\",8",
+                    {{"A", 5}, {"B", 6}, {"C", 7}, {"D", 8}}},
+        ReadingCase{"LF inside quotes still belongs to the name", "\"a\nb\",9\n\"c\",8\n", {{"a\nb", 9}, {"c", 8}}},
+        ReadingCase{"a LF ends an unquoted name", "Jo\nAnn,5\r\n", {{"Jo", 0}}}));
+
+TEST(HighScoreFile, WrittenTableWithLfLineEndsReadsAsWithCrLf) {
+    const HighScoreTable table = tableOf({{"Maximilian", 32767}, {"  a  b    ", 3725}, {"\x84" "rger", 600},
+                                          {"x,y\t\xfd\xb3", 95}, {"Ende ", 30}, {"minus", -1}});
+    std::string image = fileImage(table);
+    image.erase(std::remove(image.begin(), image.end(), '\r'), image.end());
+    EXPECT_EQ(placesOf(parsed(image)), placesOf(table));
+}
 
 TEST(HighScoreFile, JunkNeverBreaksTheTable) {
     std::mt19937 random(7);
@@ -187,13 +203,6 @@ TEST_F(HighScoreDisk, DirectoryOfThatNameIsNoFile) {
     EXPECT_EQ(loaded(), withDefaults({}));
 }
 
-TEST_F(HighScoreDisk, UnreadableFileGivesDefaults) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    write("korvalin.bst", kAnnaFile);
-    chmod((folder / "korvalin.bst").c_str(), 0);
-    EXPECT_EQ(loaded(), withDefaults({}));
-}
-
 TEST_F(HighScoreDisk, SaveCreatesTheFileAndItLoadsBack) {
     highScores = tableOf({{"Anna", 95}});
     EXPECT_EQ(save(true), "");
@@ -210,37 +219,27 @@ TEST_F(HighScoreDisk, SaveReplacesTheFileFoundUnderAnyCase) {
     EXPECT_EQ(read("KORVALIN.BST"), fileImage(tableOf(manyPlaces(10))));
 }
 
+// Tables the player may not read or write, and folders the player may not
+// list or write, are tried through the whole program as an ordinary user
+// (tests/common/table_on_disk_test.cpp).
 TEST_F(HighScoreDisk, FailedSaveLeavesTheOldFileWholeAndSaysWhy) {
     write("korvalin.bst", kAnnaFile);
-    // Where the new content would be written first; this stops root too.
-    std::filesystem::create_directory(folder / "korvalin.bst.tmp");
     highScores = tableOf({{"Neu", 300}});
-    const std::string errors = save(false);
+    std::string errors;
+    {
+        // The new table of 170 bytes cannot be written, the line on standard
+        // error can.
+        test::FileSizeLimit limit(150);
+        errors = save(false);
+    }
+
     EXPECT_EQ(read("korvalin.bst"), kAnnaFile);
+    EXPECT_EQ(names(), std::vector<std::string>{"korvalin.bst"}) << "the temporary file stayed";
+    EXPECT_EQ(errors.rfind("korvalinx: ", 0), 0u) << errors;
     EXPECT_NE(errors.find("korvalin.bst"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Is a directory"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("File too large"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(errors.back(), '\n');
-}
-
-TEST_F(HighScoreDisk, SaveIntoAWriteProtectedFolderFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    write("korvalin.bst", kAnnaFile);
-    chmod(folder.path().c_str(), 0555);
-    highScores = tableOf({{"Neu", 300}});
-    EXPECT_NE(save(false), "");
-    chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(read("korvalin.bst"), kAnnaFile);
-    EXPECT_EQ(names(), std::vector<std::string>{"korvalin.bst"});
-}
-
-TEST_F(HighScoreDisk, WriteProtectedFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
-    write("korvalin.bst", kAnnaFile);
-    chmod((folder / "korvalin.bst").c_str(), 0444);
-    highScores = tableOf({{"Neu", 300}});
-    EXPECT_NE(save(false), "");
-    EXPECT_EQ(read("korvalin.bst"), kAnnaFile);
 }
 
 TEST_F(HighScoreDisk, SaveKeepsTheFilePermissions) {

@@ -4,12 +4,16 @@
 #include "host/host.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,11 +46,71 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, error);
 }
 
-StartedProgram startProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments) {
+namespace {
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+// A folder under /tmp that everyone may enter, removed at the end.
+fs::path makeReachableFolder(const char* stem) {
+    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a folder " << pattern;
+        return {};
+    }
+    chmod(pattern.c_str(), 0755);
+    return pattern;
+}
+
+// The games as the ordinary user can start them: the build folder may lie
+// where nobody cannot reach (a root's home), so root's runs use copies.
+class PlayerExecutables {
+public:
+    const std::string& of(Game game) {
+        const std::string& built = game == Game::Korvalinx ? korvalinx_ : classic_;
+        if (!runningAsRoot()) return built;
+        std::string& copy = game == Game::Korvalinx ? korvalinxCopy_ : classicCopy_;
+        if (copy.empty()) {
+            if (folder_.empty()) folder_ = makeReachableFolder("korvalinx-games");
+            const fs::path target = folder_ / fs::path(built).filename();
+            std::error_code error;
+            fs::copy_file(built, target, fs::copy_options::overwrite_existing, error);
+            if (error) ADD_FAILURE() << "cannot copy " << built << ": " << error.message();
+            chmod(target.c_str(), 0755);
+            copy = target.string();
+        }
+        return copy;
+    }
+    ~PlayerExecutables() {
+        std::error_code error;
+        if (!folder_.empty()) fs::remove_all(folder_, error);
+    }
+
+private:
+    std::string korvalinx_ = KORVALINX_EXE;
+    std::string classic_ = CLASSIC_EXE;
+    std::string korvalinxCopy_;
+    std::string classicCopy_;
+    fs::path folder_;
+};
+
+PlayerExecutables& playerExecutables() {
+    static PlayerExecutables executables;
+    return executables;
+}
+
+}  // namespace
+
+StartedProgram startProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments,
+                            bool asPlayer) {
     std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
     StartedProgram started;
     started.errorFile = dir / ".stderr.txt";
-    std::vector<std::string> words{exe};
+    std::vector<std::string> words;
+    if (asPlayer && runningAsRoot()) {
+        words = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+        exe = playerExecutables().of(game);
+    }
+    words.push_back(exe);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
@@ -59,14 +123,58 @@ StartedProgram startProgram(Game game, const fs::path& dir, const std::vector<st
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, started.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    int spawnError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {
-        ADD_FAILURE() << "cannot start " << exe;
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawnError);
         return started;
     }
     started.pid = pid;
     return started;
+}
+
+PlayerFolder::PlayerFolder() : outer_(makeReachableFolder("korvalinx-player")), game_(outer_ / "game") {
+    fs::create_directory(game_);
+    chmod(game_.c_str(), 0755);
+    handToPlayer(game_);
+}
+
+PlayerFolder::~PlayerFolder() {
+    std::error_code error;
+    // A test may have left the game's folder closed to listing or writing.
+    fs::permissions(game_, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(outer_, error);
+}
+
+void handToPlayer(const fs::path& path) {
+    if (!runningAsRoot()) return;
+    const passwd* user = getpwnam("nobody");
+    const group* users = getgrnam("nogroup");
+    if (user == nullptr || users == nullptr) {
+        ADD_FAILURE() << "there is no user nobody or no group nogroup";
+        return;
+    }
+    if (lchown(path.c_str(), user->pw_uid, users->gr_gid) != 0)
+        ADD_FAILURE() << "cannot hand " << path << " to nobody: " << std::strerror(errno);
+}
+
+RunResult runProgramAsPlayer(Game game, const fs::path& dir, const std::vector<std::string>& arguments) {
+    const StartedProgram started = startProgram(game, dir, arguments, true);
+    if (started.pid < 0) return RunResult{};
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    return programResult(started, status);
+}
+
+RunResult runHeadlessAsPlayer(Game game, const fs::path& dir, const std::string& script,
+                              const std::vector<std::string>& extraOptions) {
+    writeFile(dir / "script.txt", script);
+    chmod((dir / "script.txt").c_str(), 0644);
+    std::vector<std::string> arguments{"--headless", "script.txt"};
+    arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
+    RunResult result = runProgramAsPlayer(game, dir, arguments);
+    fs::remove(dir / "script.txt");
+    return result;
 }
 
 RunResult programResult(const StartedProgram& started, int waitStatus) {

@@ -46,8 +46,40 @@ struct StartedProgram {
     int pid = -1;
     std::filesystem::path errorFile;
 };
-StartedProgram startProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments);
+StartedProgram startProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+                            bool asPlayer = false);
 RunResult programResult(const StartedProgram& started, int waitStatus);
+
+// ---- Runs as an ordinary user, for what file permissions decide: as nobody
+// (through setpriv) when the tests run as root, as CI runs them, else as the
+// user who runs the tests.
+
+// A scratch folder under /tmp that the ordinary user can reach, holding a
+// folder game() that the user owns (mode 0755) to run the game in.
+class PlayerFolder {
+public:
+    PlayerFolder();
+    ~PlayerFolder();
+    PlayerFolder(const PlayerFolder&) = delete;
+    PlayerFolder& operator=(const PlayerFolder&) = delete;
+    const std::filesystem::path& outer() const { return outer_; }
+    const std::filesystem::path& game() const { return game_; }
+    std::filesystem::path operator/(const std::string& name) const { return game_ / name; }
+
+private:
+    std::filesystem::path outer_;
+    std::filesystem::path game_;
+};
+
+// Makes the ordinary user the owner of path (nothing to do when the tests do
+// not run as root).
+void handToPlayer(const std::filesystem::path& path);
+
+// As runHeadless and runProgram, with the game run as the ordinary user. The
+// script file is left readable for that user.
+RunResult runHeadlessAsPlayer(Game game, const std::filesystem::path& dir, const std::string& script,
+                              const std::vector<std::string>& extraOptions = {});
+RunResult runProgramAsPlayer(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments);
 
 // A PNG screenshot: palette indices and the palette as 8-bit RGB.
 struct Shot {

@@ -24,6 +24,20 @@ long residentKib(pid_t pid) {
     return residentPages * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The peak resident size since the program started (0 when unknown).
+long highWaterKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 RunResult runHeadlessWatched(Game game, const fs::path& dir, const std::string& script, MemoryTrace& trace) {
@@ -42,6 +56,7 @@ RunResult runHeadlessWatched(Game game, const fs::path& dir, const std::string& 
             ADD_FAILURE() << "lost the program";
             return RunResult{};
         }
+        trace.highWaterKib = std::max(trace.highWaterKib, highWaterKib(pid));
         long kib = residentKib(pid);
         auto wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         if (kib > 0) trace.samples.push_back({wallMs.count(), kib});

@@ -21,6 +21,10 @@ struct MemorySample {
 struct MemoryTrace {
     std::vector<MemorySample> samples;
     long peakResidentKib = 0;  // as the kernel reports it for the finished program
+    // The program's own peak since its start (VmHWM, taken with the samples):
+    // unlike the figure above, it leaves out the test process's memory, which
+    // the child shares until it has started the game.
+    long highWaterKib = 0;
 };
 
 // As runHeadless, and fills trace.

@@ -1,4 +1,4 @@
-#include "host/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 
 #include "host/host.h"
 

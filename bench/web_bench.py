@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The figures of the browser build, in Debian's headless Chromium (software
+rendering, as on a machine without a GPU): what the page of one game loads,
+compressed; the time from opening the page on localhost to the first frame
+of the menu; the star steps of the menu in real time and the CPU the
+page's process takes; and the speed of a headless script in the page.
+
+    bench/web_bench.py WEB_BUILD
+
+Prints one "name value" line per figure, as the other benchmarks do."""
+
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import web_support  # noqa: E402
+
+STEPS_SECONDS = 10
+
+
+def transfer_bytes(web_build, program):
+    """Every file the page of one game loads, each gzip-compressed as a web
+    server sends it."""
+    total = 0
+    for name in (program + ".html", "page.js", "page.css", program + ".js", program + ".wasm"):
+        with open(os.path.join(web_build, name), "rb") as f:
+            total += len(gzip.compress(f.read(), 9))
+    return total
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def chromium_processes(browser, kind):
+    """The processes of one kind of this browser (started by its chromedriver)."""
+    found = []
+    for pid in descendants(browser.driver.service.process.pid):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                command = f.read().replace(b"\0", b" ")
+        except OSError:
+            continue
+        if b"--type=" + kind.encode() in command:
+            found.append(pid)
+    return found
+
+
+def main():
+    web_build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
+    for program in ("korvalinx", "korvalinx-classic"):
+        print("transfer_gzip_bytes_%s %d" % (program.replace("-", "_"), transfer_bytes(web_build, program)))
+    sys.stdout.flush()
+
+    cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "web-cases")
+    os.makedirs(cases, exist_ok=True)
+    steps = 300000
+    with open(os.path.join(cases, "menu.txt"), "w") as f:
+        f.write("at %d shot end.png\n" % (steps // 100))
+    server = web_support.Server(web_build, cases)
+    browser = web_support.Browser(1280, 1000)
+    try:
+        browser.cdp("Network.enable")
+        browser.cdp("Network.setCacheDisabled", cacheDisabled=True)
+        firsts = []
+        for _ in range(5):
+            browser.open(server.url + "korvalinx.html")
+            firsts.append(browser.wait_for("klPage.firstFrameMs", 30, "the first frame"))
+            browser.open("about:blank")
+        print("first_frame_median_ms %.1f" % statistics.median(firsts))
+        print("first_frame_worst_ms %.1f" % max(firsts))
+
+        browser.open(server.url + "korvalinx.html?frame-log")
+        browser.wait_for("klPage.state === 'running'", 30, "the menu")
+        time.sleep(1)
+        renderers = chromium_processes(browser, "renderer")
+        gpu = chromium_processes(browser, "gpu-process")
+        before = {pid: cpu_seconds(pid) for pid in renderers + gpu}
+        start = time.monotonic()
+        time.sleep(STEPS_SECONDS)
+        spent = {pid: cpu_seconds(pid) - before[pid] for pid in before}
+        elapsed = time.monotonic() - start
+        # The page's process is the renderer that worked; the others idle.
+        page_pid = max(renderers, key=lambda pid: spent[pid])
+        print("menu_cpu_page_process_pct %.1f" % (100 * spent[page_pid] / elapsed))
+        print("menu_cpu_gpu_process_pct %.1f" % (100 * sum(spent[pid] for pid in gpu) / elapsed))
+        ends = [int(x) for x in browser.read_file("/tmp/frames.log").split()]
+        periods = sorted((b - a) / 1000 for a, b in zip(ends, ends[1:]) if b > 1000000)
+        print("period_median_ms %.3f" % statistics.median(periods))
+        print("period_p99_ms %.3f" % periods[min(len(periods) - 1, int(len(periods) * 0.99))])
+        print("period_max_ms %.3f" % periods[-1])
+
+        browser.open(server.url + "korvalinx.html?script=/cases/menu.txt")
+        browser.wait_for("klPage.state === 'ended'", 300, "the end of the script")
+        ms = browser.run("return klPage.endedMs - klPage.startedMs")
+        print("headless_steps_per_s %.0f" % (steps / (ms / 1000)))
+    finally:
+        browser.close()
+        server.close()
+
+
+if __name__ == "__main__":
+    main()

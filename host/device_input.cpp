@@ -1,0 +1,52 @@
+#include "host/device_input.h"
+
+#include "host/cp437.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+std::vector<BiosKey> keystrokesForText(std::string_view utf8) {
+    std::vector<BiosKey> keys;
+    std::u32string characters;
+    if (!decodeUtf8(utf8, characters)) return keys;
+    for (char32_t character : characters) {
+        // Enter, Tab, Backspace and Esc come as key presses; taken as text
+        // too they would arrive twice.
+        if (character < 0x20 || character == 0x7F) continue;
+        uint8_t code = 0;
+        if (unicodeToCp437(character, code)) keys.push_back(BiosKey{code, 0});
+    }
+    return keys;
+}
+
+int16_t MouseDriver::moved(int dx, int pictureWidth) {
+    if (pictureWidth <= 0) return position_;
+    // A picture of another size makes the remainder's unit another.
+    if (pictureWidth != remainderWidth_) {
+        remainder_ = 0;
+        remainderWidth_ = pictureWidth;
+    }
+    const int64_t total = int64_t{dx} * 640 + remainder_;
+    // Whole units toward minus infinity, so that the remainder is never
+    // negative and motion to and fro comes back to the same place.
+    int64_t units = total >= 0 ? total / pictureWidth : -((-total + pictureWidth - 1) / pictureWidth);
+    remainder_ = total - units * pictureWidth;
+    const int64_t next = int64_t{position_} + units;
+    if (next < 0 || next > 639) remainder_ = 0;
+    position_ = static_cast<int16_t>(std::clamp<int64_t>(next, 0, 639));
+    return position_;
+}
+
+int16_t joystickReading(int16_t axis) {
+    long reading = 64 + std::lround(axis * 64.0 / 32767.0);
+    return static_cast<int16_t>(std::clamp<long>(reading, 0, 128));
+}
+
+int16_t padReading(int16_t leftStickX, bool dpadLeft, bool dpadRight) {
+    if (dpadLeft != dpadRight) return dpadLeft ? 0 : 128;
+    return joystickReading(leftStickX);
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The functions the back end imports from the page (see page_imports.h).
+// They work on the state that runtime.js keeps in KL.
+mergeInto(LibraryManager.library, {
+  kl_sleep_ms: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) { KL.after(ms, wakeUp); });
+  },
+
+  kl_wait_events_ms: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) { KL.untilEvent(ms, wakeUp); });
+  },
+
+  kl_wake: function() { KL.wake(); },
+
+  kl_commit_files: function(error, errorSize) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      KL.commitFiles().then(function() { wakeUp(1); }, function(reason) {
+        stringToUTF8(String(reason), error, errorSize);
+        wakeUp(0);
+      });
+    });
+  },
+
+  kl_program_finished: function(status) { KL.programFinished(status); },
+
+  kl_video_source: function(width, height, rgba) { KL.videoSource(width, height, rgba); },
+  kl_video_layout: function(x, y, width, height, scaledWidth, scaledHeight) {
+    KL.videoLayout(x, y, width, height, scaledWidth, scaledHeight);
+  },
+  kl_video_draw: function(x, y, width, height) { KL.videoDraw(x, y, width, height); },
+
+  kl_audio_open: function() { return KL.audioOpen(); },
+  kl_audio_time: function() { return KL.audioTime(); },
+  kl_audio_play: function(samples, frames, startSeconds) { KL.audioPlay(samples, frames, startSeconds); },
+  kl_audio_stand_still: function(still) { KL.audioStandStill(still); },
+});

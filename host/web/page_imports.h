@@ -1,0 +1,40 @@
+// The functions of the page's own JavaScript library (library_korvalinx.js)
+// that the back end calls. Those marked "sleeps" give the browser control
+// until they return (Asyncify unwinds the program's stack meanwhile).
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Sleeps for ms milliseconds (at least); 0 only lets the page run once.
+void kl_sleep_ms(double ms);
+// Sleeps until kl_wake is called or ms milliseconds have passed.
+void kl_wait_events_ms(double ms);
+// Ends a sleep of kl_wait_events_ms soon after (not at once: it is called
+// while the program runs, from an event).
+void kl_wake(void);
+
+// Stores the current folder in the page's storage. Sleeps. Returns 1 when
+// stored; else 0 with a reason in error (and the folder as stored before).
+int kl_commit_files(char* error, int errorSize);
+
+// The program has ended.
+void kl_program_finished(int exitStatus);
+
+// The picture: its source pixels (width x height RGBA at rgba) changed in
+// place; the scaled canvas is scaledWidth x scaledHeight pixels and shown at
+// the CSS rectangle given.
+void kl_video_source(int width, int height, const uint8_t* rgba);
+void kl_video_layout(int cssX, int cssY, int cssWidth, int cssHeight, int scaledWidth, int scaledHeight);
+// Copies a rectangle of the source (in source pixels) to the screen.
+void kl_video_draw(int x, int y, int width, int height);
+
+// Sound: the output's sample rate (0: no sound), the output's clock in
+// seconds (-1 while sound may not play yet), and samples to play from
+// startSeconds on.
+double kl_audio_open(void);
+double kl_audio_time(void);
+void kl_audio_play(const float* samples, int frames, double startSeconds);
+void kl_audio_stand_still(int still);
+}

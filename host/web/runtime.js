@@ -1,0 +1,341 @@
+// The page's side of the back end, inside the program's module (--pre-js):
+// waking the program after its sleeps, the picture's canvases, sound, and
+// the folder the games keep their files in, stored in the browser's
+// IndexedDB. The page (page.js) sets Module.klMode ('play' or 'script'),
+// Module.klScriptUrl and the Module.klOn... callbacks before the program loads.
+var KL = {
+  // ---- Sleeping -------------------------------------------------------------
+  // A wake-up comes through a message, not straight from a timer: timers set
+  // from a timer's callback are held back to 4 ms after a few rounds, and
+  // every wake-up of a sleeping program would set the next one.
+  channel: null,
+  queue: [],
+  waiter: null,
+  post: function(fn) {
+    if (!KL.channel) {
+      KL.channel = new MessageChannel();
+      KL.channel.port1.onmessage = function() { KL.queue.shift()(); };
+    }
+    KL.queue.push(fn);
+    KL.channel.port2.postMessage(0);
+  },
+  after: function(ms, fn) {
+    if (ms >= 1) setTimeout(function() { KL.post(fn); }, Math.floor(ms));
+    else KL.post(fn);
+  },
+  untilEvent: function(ms, fn) {
+    var done = false;
+    var timer = 0;
+    var finish = function() {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      KL.waiter = null;
+      KL.post(fn);
+    };
+    KL.waiter = finish;
+    timer = setTimeout(finish, Math.max(0, Math.floor(ms)));
+  },
+  wake: function() { if (KL.waiter) KL.waiter(); },
+
+  // ---- The end --------------------------------------------------------------
+  programFinished: function(status) {
+    KL.exitStatus = status;
+    if (Module.klOnEnd) Module.klOnEnd(status);
+  },
+
+  // ---- The picture ----------------------------------------------------------
+  source: null, sourceContext: null, image: null,
+  shown: null, shownContext: null,
+  sourceWidth: 0, sourceHeight: 0, scaleX: 1, scaleY: 1,
+  videoSource: function(width, height, rgba) {
+    if (!KL.source) {
+      KL.source = document.createElement('canvas');
+      KL.shown = document.getElementById('screen');
+    }
+    KL.source.width = width;
+    KL.source.height = height;
+    KL.sourceContext = KL.source.getContext('2d', {alpha: false});
+    KL.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    KL.sourceWidth = width;
+    KL.sourceHeight = height;
+  },
+  videoLayout: function(x, y, width, height, scaledWidth, scaledHeight) {
+    var canvas = KL.shown;
+    canvas.style.left = x + 'px';
+    canvas.style.top = y + 'px';
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    canvas.width = scaledWidth;
+    canvas.height = scaledHeight;
+    // desynchronized: the canvas goes to the screen without waiting for the
+    // rest of the page, which costs less at every frame.
+    KL.shownContext = canvas.getContext('2d', {alpha: false, desynchronized: true});
+    // Whole factors with nearest neighbour here; the browser's smooth
+    // scaling of the canvas into its rectangle does the rest.
+    KL.shownContext.imageSmoothingEnabled = false;
+    KL.scaleX = scaledWidth / KL.sourceWidth;
+    KL.scaleY = scaledHeight / KL.sourceHeight;
+  },
+  // The picture reaches the screen once per frame of the display: steps
+  // that come faster (a star step is 10 ms) only widen what the next frame
+  // copies. The program sleeps while the frame is drawn, so its pixels hold
+  // the picture of the latest step.
+  pending: null,
+  videoDraw: function(x, y, w, h) {
+    var p = KL.pending;
+    if (p) {
+      var right = Math.max(p.x + p.w, x + w), bottom = Math.max(p.y + p.h, y + h);
+      p.x = Math.min(p.x, x);
+      p.y = Math.min(p.y, y);
+      p.w = right - p.x;
+      p.h = bottom - p.y;
+      return;
+    }
+    KL.pending = {x: x, y: y, w: w, h: h};
+    requestAnimationFrame(KL.paint);
+  },
+  paint: function() {
+    var p = KL.pending;
+    KL.pending = null;
+    KL.sourceContext.putImageData(KL.image, 0, 0, p.x, p.y, p.w, p.h);
+    KL.shownContext.drawImage(KL.source, p.x, p.y, p.w, p.h,
+                              p.x * KL.scaleX, p.y * KL.scaleY, p.w * KL.scaleX, p.h * KL.scaleY);
+    if (!KL.firstFrameMs) {
+      KL.firstFrameMs = performance.now();
+      if (Module.klOnFirstFrame) Module.klOnFirstFrame(KL.firstFrameMs);
+    }
+  },
+
+  // ---- Sound ----------------------------------------------------------------
+  audio: null,
+  still: false,
+  audioOpen: function() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    try {
+      KL.audio = new Context({latencyHint: 'interactive'});
+    } catch (e) {
+      return 0;
+    }
+    // Browsers let a page sound only after a click or a key press.
+    var gesture = function() {
+      if (KL.still) return;
+      KL.audio.resume().then(KL.soundChanged, KL.soundChanged);
+    };
+    ['pointerdown', 'keydown'].forEach(function(type) { window.addEventListener(type, gesture, true); });
+    KL.audio.onstatechange = KL.soundChanged;
+    KL.soundChanged();
+    return KL.audio.sampleRate;
+  },
+  soundChanged: function() {
+    if (Module.klOnSound) Module.klOnSound(KL.audio.state);
+  },
+  audioTime: function() {
+    return KL.audio && KL.audio.state === 'running' ? KL.audio.currentTime : -1;
+  },
+  audioPlay: function(samples, frames, startSeconds) {
+    var audio = KL.audio;
+    var buffer = audio.createBuffer(1, frames, audio.sampleRate);
+    buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames), 0);
+    var node = audio.createBufferSource();
+    node.buffer = buffer;
+    node.connect(audio.destination);
+    node.start(startSeconds);
+  },
+  audioStandStill: function(still) {
+    KL.still = !!still;
+    if (!KL.audio || KL.audio.state === 'closed') return;
+    if (still) KL.audio.suspend();
+    else if (KL.wasRunning) KL.audio.resume();
+    if (still) KL.wasRunning = KL.audio.state === 'running';
+  },
+
+  // ---- The folder -----------------------------------------------------------
+  // The games read and write files in the current folder. In the page it is
+  // an in-memory folder whose files are loaded from IndexedDB at the start
+  // and stored there again, in one transaction, whenever a game has replaced
+  // a file (commitFiles): the transaction is all or nothing, so a storage
+  // that refuses keeps the table it had, and the folder is then put back as
+  // stored. A scripted run gets a folder of its own that is not stored.
+  folder: '',
+  db: null,
+  stored: {},  // name: bytes as stored
+  storeTrouble: '',
+  describe: function(error) {
+    if (!error) return 'the storage refused';
+    return error.name ? error.name + (error.message ? ': ' + error.message : '') : String(error);
+  },
+  notice: function(text) {
+    if (Module.klOnNotice) Module.klOnNotice(text);
+  },
+  openStore: function() {
+    return new Promise(function(resolve, reject) {
+      var request;
+      try {
+        request = indexedDB.open('korvalinx', 1);
+      } catch (e) {
+        reject(e);
+        return;
+      }
+      request.onupgradeneeded = function() { request.result.createObjectStore('files'); };
+      request.onsuccess = function() { resolve(request.result); };
+      request.onerror = function() { reject(request.error); };
+      request.onblocked = function() { reject(new Error('the storage is held by another page')); };
+    });
+  },
+  loadStored: function(db) {
+    return new Promise(function(resolve, reject) {
+      var files = {};
+      var transaction = db.transaction('files', 'readonly');
+      var cursor = transaction.objectStore('files').openCursor();
+      cursor.onsuccess = function() {
+        var c = cursor.result;
+        if (!c) return;
+        files[c.key] = new Uint8Array(c.value);
+        c.continue();
+      };
+      transaction.oncomplete = function() { resolve(files); };
+      transaction.onabort = function() { reject(transaction.error); };
+    });
+  },
+  folderFiles: function() {
+    return FS.readdir(KL.folder).filter(function(name) {
+      return name !== '.' && name !== '..' && FS.isFile(FS.stat(KL.folder + '/' + name).mode);
+    });
+  },
+  same: function(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  },
+  // Files that came with the program (korvalinx's title picture) are there
+  // from the first start on.
+  copyShipped: function() {
+    var shipped;
+    try {
+      shipped = FS.readdir('/shipped');
+    } catch (e) {
+      return;
+    }
+    var present = KL.folderFiles().map(function(name) { return name.toLowerCase(); });
+    shipped.forEach(function(name) {
+      if (name === '.' || name === '..' || present.indexOf(name.toLowerCase()) >= 0) return;
+      var bytes = FS.readFile('/shipped/' + name);
+      FS.writeFile(KL.folder + '/' + name, bytes);
+      KL.stored[name] = bytes;
+    });
+  },
+  prepareFolder: function() {
+    if (Module.klMode === 'script') {
+      KL.folder = '/run';
+      FS.mkdir(KL.folder);
+      return fetch(Module.klScriptUrl, {cache: 'no-store'}).then(function(response) {
+        if (!response.ok) throw new Error('cannot load the script ' + Module.klScriptUrl + ': ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        FS.writeFile(KL.folder + '/script.txt', new Uint8Array(bytes));
+        KL.copyShipped();
+        FS.chdir(KL.folder);
+      });
+    }
+    KL.folder = '/home/web_user/korvalinx';
+    FS.mkdirTree(KL.folder);
+    FS.chdir(KL.folder);
+    return KL.openStore().then(function(db) {
+      KL.db = db;
+      // Another page of this site asks to change the storage: let it.
+      db.onversionchange = function() { db.close(); KL.db = null; };
+      return KL.loadStored(db);
+    }).then(function(files) {
+      Object.keys(files).forEach(function(name) {
+        FS.writeFile(KL.folder + '/' + name, files[name]);
+        KL.stored[name] = files[name];
+      });
+      KL.copyShipped();
+    }, function(error) {
+      KL.db = null;
+      KL.storeTrouble = KL.describe(error);
+      KL.notice('This browser keeps no files for this page (' + KL.storeTrouble +
+                '): high scores last only until the page is closed.');
+      KL.copyShipped();
+    });
+  },
+  rollBack: function() {
+    KL.folderFiles().forEach(function(name) {
+      var path = KL.folder + '/' + name;
+      if (!(name in KL.stored)) FS.unlink(path);
+      else if (!KL.same(KL.stored[name], FS.readFile(path))) FS.writeFile(path, KL.stored[name]);
+    });
+    Object.keys(KL.stored).forEach(function(name) {
+      var path = KL.folder + '/' + name;
+      if (!FS.analyzePath(path).exists) FS.writeFile(path, KL.stored[name]);
+    });
+  },
+  commitFiles: function() {
+    // A scripted run's folder is its own, and without a storage there is
+    // nothing to keep the files in (the page has said so).
+    if (Module.klMode !== 'play' || KL.storeTrouble) return Promise.resolve();
+    var changes = [];
+    var present = KL.folderFiles().filter(function(name) { return !/\.tmp$/.test(name); });
+    present.forEach(function(name) {
+      var bytes = FS.readFile(KL.folder + '/' + name);
+      if (!KL.same(KL.stored[name], bytes)) changes.push({name: name, bytes: bytes});
+    });
+    Object.keys(KL.stored).forEach(function(name) {
+      if (present.indexOf(name) < 0) changes.push({name: name, bytes: null});
+    });
+    if (!changes.length) return Promise.resolve();
+    return new Promise(function(resolve, reject) {
+      var settled = false;
+      var fail = function(error) {
+        if (settled) return;
+        settled = true;
+        KL.rollBack();
+        var names = changes.map(function(c) { return c.name; }).join(', ');
+        var reason = KL.describe(error);
+        KL.notice('The browser did not store ' + names + ' (' + reason +
+                  '). Nothing was lost: the files stay as they were stored before.');
+        reject(reason);
+      };
+      var transaction;
+      try {
+        if (!KL.db) throw new Error('the storage was closed');
+        transaction = KL.db.transaction('files', 'readwrite');
+        var store = transaction.objectStore('files');
+        changes.forEach(function(c) {
+          if (c.bytes) store.put(c.bytes, c.name);
+          else store.delete(c.name);
+        });
+      } catch (e) {
+        if (transaction) try { transaction.abort(); } catch (ignored) {}
+        fail(e);
+        return;
+      }
+      transaction.oncomplete = function() {
+        if (settled) return;
+        settled = true;
+        changes.forEach(function(c) {
+          if (c.bytes) KL.stored[c.name] = c.bytes;
+          else delete KL.stored[c.name];
+        });
+        resolve();
+      };
+      transaction.onabort = function() { fail(transaction.error); };
+    });
+  },
+};
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  addRunDependency('kl-folder');
+  KL.prepareFolder().then(function() { removeRunDependency('kl-folder'); }, function(error) {
+    KL.notice(KL.describe(error));
+    if (Module.klOnEnd) Module.klOnEnd(2);
+  });
+});
+
+// For the page and for tests: the files of the folder, and one file's bytes.
+Module.klFolderFiles = function() { return KL.folderFiles(); };
+Module.klReadFile = function(name) { return FS.readFile(name[0] === '/' ? name : KL.folder + '/' + name); };
+Module.klFirstFrameMs = function() { return KL.firstFrameMs || 0; };

@@ -1,0 +1,240 @@
+// The back end of a browser page: the canvas, the page's key and pointer
+// events, the Gamepad API and Web Audio under the machine clock of real-time
+// runs. The program's waits sleep through Asyncify, so that the page runs
+// (and its events arrive) while the game waits, as on the desktop.
+#include "host/window_backend.h"
+
+#include "host/device_input.h"
+#include "host/machine.h"
+#include "host/realtime/realtime_backend.h"
+#include "host/web/browser_keys.h"
+#include "host/web/page_imports.h"
+#include "host/web/web_audio.h"
+#include "host/web/web_video.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+class WebBackend;
+WebBackend* current = nullptr;
+
+class WebBackend final : public RealtimeBackend {
+public:
+    explicit WebBackend(const WindowSettings& settings) : settings_(settings) {}
+    ~WebBackend() override;
+
+    bool open(std::string& error);
+
+    // ---- What the page's events report (while the program sleeps) ----------
+    bool keyDown(const EmscriptenKeyboardEvent& event);
+    bool keyUp(const EmscriptenKeyboardEvent& event);
+    void mouseMoved(int dx, int pictureWidth) {
+        arrived(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(dx, pictureWidth)});
+    }
+    void focusLost();
+    void hidden(bool hidden) {
+        hidden_ = hidden;
+        kl_wake();
+    }
+    void stageChanged() {
+        video_.stageChanged();
+        kl_wake();
+    }
+
+private:
+    int64_t wallClockUs() override { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+    void pumpEvents() override;
+    void sleepUntilWallUs(int64_t wallUs) override;
+    void waitForEventsUntilWallUs(int64_t wallUs) override;
+    void showPicture() override { video_.present(); }
+    void refreshPicture() override { video_.presentIfStale(); }
+    void soundTone(uint16_t frequencyHz, uint32_t durationUnits) override {
+        if (audio_) audio_->queueTone(frequencyHz, durationUnits);
+    }
+    void machineStandsStill(bool still) override {
+        if (audio_) audio_->standStill(still);
+    }
+
+    void arrived(const InputEvent& input) {
+        arrivals_.push_back(input);
+        kl_wake();
+    }
+    void shift(uint8_t bit, bool held);
+    void readGamepad();
+
+    WindowSettings settings_;
+    WebVideo video_;
+    std::unique_ptr<WebAudio> audio_;
+    std::vector<InputEvent> arrivals_;
+    MouseDriver mouse_;
+    uint8_t shiftHeld_ = 0;  // as the events have told it so far
+    bool hidden_ = false;
+    int16_t lastStick_ = 64;
+};
+
+BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
+    return BrowserKey{event.key, event.code, static_cast<int>(event.location), event.ctrlKey != 0,
+                      event.altKey != 0, event.metaKey != 0};
+}
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    return current != nullptr && current->keyDown(*event);
+}
+
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
+    return current != nullptr && current->keyUp(*event);
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    if (current != nullptr) current->focusLost();
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (current != nullptr) current->hidden(event->hidden != 0);
+    return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    if (current != nullptr) current->stageChanged();
+    return EM_FALSE;
+}
+
+EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent*, void*) {
+    if (current != nullptr) current->stageChanged();
+    return EM_FALSE;
+}
+
+constexpr const char* kStage = "#stage";
+
+bool WebBackend::open(std::string& error) {
+    Machine& m = machine();
+    m.mousePresent = true;
+    m.mouseX = 320;
+    m.joystickX = 64;
+    m.shiftFlags = 0;
+    SessionOptions session;
+    session.programName = settings_.programName;
+    session.frameLogPath = settings_.frameLogPath;
+    session.recordPath = settings_.recordPath;
+    session.toneLogPath = settings_.toneLogPath;
+    if (!startSession(session, error)) return false;
+    if (settings_.sound) audio_ = WebAudio::open();
+    current = this;
+    emscripten_set_keydown_callback(kStage, nullptr, EM_TRUE, onKeyDown);
+    emscripten_set_keyup_callback(kStage, nullptr, EM_TRUE, onKeyUp);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    emscripten_set_blur_callback(kStage, nullptr, EM_FALSE, onBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onFullscreen);
+    video_.present();
+    return true;
+}
+
+WebBackend::~WebBackend() {
+    // The screen as the program left it (a program that ends clears it), as
+    // a window would show it before it closes.
+    video_.present();
+    if (current == this) current = nullptr;
+    emscripten_html5_remove_all_event_listeners();
+}
+
+void WebBackend::shift(uint8_t bit, bool held) {
+    if (((shiftHeld_ & bit) != 0) == held) return;
+    shiftHeld_ = static_cast<uint8_t>(held ? shiftHeld_ | bit : shiftHeld_ & ~bit);
+    arrived(InputEvent{held ? InputKind::Hold : InputKind::Release, {}, bit, 0});
+}
+
+bool WebBackend::keyDown(const EmscriptenKeyboardEvent& event) {
+    const BrowserKey key = browserKey(event);
+    if (uint8_t bit = shiftBitOf(key)) {
+        shift(bit, true);
+        return true;
+    }
+    // Alt+Enter is the page's (it switches fullscreen within the event).
+    if (isFullscreenKey(key)) return false;
+    std::vector<BiosKey> strokes = keystrokesForBrowserKey(key);
+    for (BiosKey stroke : strokes) arrived(InputEvent{InputKind::Key, stroke, 0, 0});
+    // What the game takes, the browser does not act on (Space scrolling,
+    // Backspace going back, Tab moving the focus, F10 opening a menu).
+    return !strokes.empty();
+}
+
+bool WebBackend::keyUp(const EmscriptenKeyboardEvent& event) {
+    if (uint8_t bit = shiftBitOf(browserKey(event))) {
+        shift(bit, false);
+        return true;
+    }
+    return false;
+}
+
+void WebBackend::focusLost() {
+    // Key releases made elsewhere never reach the page.
+    shift(kLeftShiftHeld, false);
+    shift(kRightShiftHeld, false);
+}
+
+void WebBackend::readGamepad() {
+    int16_t reading = 64;
+    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+        const int pads = emscripten_get_num_gamepads();
+        for (int index = 0; index < pads; ++index) {
+            EmscriptenGamepadEvent pad{};
+            if (emscripten_get_gamepad_status(index, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected ||
+                pad.numAxes < 1)
+                continue;
+            const double axis = std::fmax(-1.0, std::fmin(1.0, pad.axis[0]));
+            reading = joystickReading(static_cast<int16_t>(std::lround(axis * 32767.0)));
+            break;
+        }
+    }
+    if (reading != lastStick_) {
+        lastStick_ = reading;
+        queueInput(InputEvent{InputKind::Joystick, {}, 0, reading});
+    }
+}
+
+void WebBackend::pumpEvents() {
+    std::vector<InputEvent> arrived;
+    arrived.swap(arrivals_);
+    for (const InputEvent& input : arrived) queueInput(input);
+    readGamepad();
+    setStandingStill(hidden_);
+    if (audio_) audio_->pump();
+}
+
+void WebBackend::sleepUntilWallUs(int64_t wallUs) {
+    const int64_t remainingUs = wallUs - wallClockUs();
+    kl_sleep_ms(remainingUs > 0 ? static_cast<double>(remainingUs) / 1000.0 : 0.0);
+}
+
+void WebBackend::waitForEventsUntilWallUs(int64_t wallUs) {
+    const int64_t remainingUs = wallUs - wallClockUs();
+    if (!arrivals_.empty()) return;
+    kl_wait_events_ms(remainingUs > 0 ? static_cast<double>(remainingUs) / 1000.0 : 0.0);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> createWindowBackend(const WindowSettings& settings, std::string& error) {
+    auto backend = std::make_unique<WebBackend>(settings);
+    if (!backend->open(error)) return nullptr;
+    return backend;
+}
+
+}  // namespace host
+
+// The mouse moved by dx CSS pixels over the picture, which is pictureWidth
+// CSS pixels wide (called by the page). As on the desktop, the driver's
+// position follows the mouse's motion, not where the pointer is.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_mouse_moved(int dx, int pictureWidth) {
+    if (host::current != nullptr) host::current->mouseMoved(dx, pictureWidth);
+}

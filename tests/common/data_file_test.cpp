@@ -1,0 +1,134 @@
+// Replacing a data file: temporary files of their own for every save, even
+// several at once, removed on failure, and the ones a killed program left
+// removed once their program no longer runs.
+#include "common/data_file.h"
+#include "support/file_size_limit.h"
+#include "support/game_runner.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in a fresh scratch folder as the current directory.
+class InFolder : public ::testing::Test {
+protected:
+    InFolder() : previous_(fs::current_path()) { fs::current_path(dir_.path()); }
+    ~InFolder() override { fs::current_path(previous_); }
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_.path())) found.insert(entry.path().filename().string());
+        return found;
+    }
+
+    test::ScratchDir dir_;
+    fs::path previous_;
+};
+
+// A process id that no program has any more: a child that has ended.
+pid_t endedProcess() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+using DataFileSave = InFolder;
+
+TEST_F(DataFileSave, TemporaryFilesOfEndedProgramsAreRemovedAndNothingElse) {
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(getpid());
+    const std::set<std::string> others = {
+        "korvalin.bst." + alive + ".0123abcd.tmp",        // its program still runs
+        "korvalin.bst.tmp",                               // not of the pattern
+        "korvalin.bst." + dead + ".0123abcd.tmp.old",
+        "korvalin.bst." + dead + ".0123ABCD.tmp",
+        "korvalin.bst." + dead + ".0123abc.tmp",
+        "korvalin.bst.x" + dead + ".0123abcd.tmp",
+        "korvalin.bs." + dead + ".0123abcd.tmp",
+        "korva.bst." + dead + ".0123abcd.tmp",            // another table's
+        "notes.txt",
+    };
+    for (const std::string& name : others) test::writeFile(dir_ / name, "keep");
+    // Of the pattern and of an ended program, but no ordinary file.
+    fs::create_directory(dir_ / ("korvalin.bst." + dead + ".00000000.tmp"));
+    fs::create_symlink("notes.txt", dir_ / ("korvalin.bst." + dead + ".11111111.tmp"));
+    const std::set<std::string> stale = {"korvalin.bst." + dead + ".0123abcd.tmp",
+                                         "korvalin.bst." + dead + ".ffffffff.tmp"};
+    for (const std::string& name : stale) test::writeFile(dir_ / name, "half a table");
+
+    std::string error;
+    ASSERT_TRUE(replaceFileAtomically("korvalin.bst", "new\r\n", error)) << error;
+    std::set<std::string> expected = others;
+    expected.insert("korvalin.bst");
+    expected.insert("korvalin.bst." + dead + ".00000000.tmp");
+    expected.insert("korvalin.bst." + dead + ".11111111.tmp");
+    EXPECT_EQ(names(), expected);
+    for (const std::string& name : others) EXPECT_EQ(test::readFile(dir_ / name), "keep") << name;
+    EXPECT_EQ(test::readFile(dir_ / "korvalin.bst"), "new\r\n");
+}
+
+TEST_F(DataFileSave, SavesAtTheSameTimeEachSucceedAndLeaveAWholeFile) {
+    // Eight saves at a time on one name, as several games in one folder
+    // would do; every file seen in between is one of the whole contents.
+    constexpr int kWriters = 8;
+    constexpr int kSavesEach = 150;
+    auto content = [](int writer) { return std::string(170, static_cast<char>('a' + writer)) + "\r\n"; };
+    test::writeFile(dir_ / "korvalin.bst", content(0));
+    std::atomic<int> failures{0};
+    std::atomic<int> torn{0};
+    std::atomic<bool> done{false};
+    std::string firstError;
+    std::thread reader([&] {
+        while (!done) {
+            std::string bytes;
+            if (!readWholeFile("korvalin.bst", bytes, 1000)) continue;
+            bool whole = bytes.size() == 172 && std::count(bytes.begin(), bytes.end(), bytes[0]) == 170;
+            torn += whole ? 0 : 1;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int k = 0; k < kSavesEach; ++k) {
+                std::string error;
+                if (!replaceFileAtomically("korvalin.bst", content(w), error) && failures++ == 0) firstError = error;
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0) << firstError;
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(names(), std::set<std::string>{"korvalin.bst"});
+}
+
+TEST_F(DataFileSave, FailedWriteRemovesItsTemporaryFile) {
+    test::writeFile(dir_ / "korvalin.bst", "old\r\n");
+    std::string error;
+    bool saved = false;
+    {
+        test::FileSizeLimit limit(100);
+        saved = replaceFileAtomically("korvalin.bst", std::string(5000, 'n'), error);
+    }
+
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(test::readFile(dir_ / "korvalin.bst"), "old\r\n");
+    EXPECT_EQ(names(), std::set<std::string>{"korvalin.bst"});
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+"""What the browser tests share: the web build served on localhost, Debian's
+Chromium driven through chromedriver (WebDriver, and the DevTools protocol
+where WebDriver has no word for a thing), and a small PNG reader.
+
+Chromium is looked for on PATH (chromium, chromium-browser, google-chrome)
+unless KL_CHROMIUM names it; chromedriver likewise, or KL_CHROMEDRIVER. A
+machine without them skips the tests (exit status 77)."""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import struct
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+SKIP = 77
+
+
+def skip(reason):
+    print("SKIP: " + reason)
+    sys.exit(SKIP)
+
+
+def find_tool(variable, names, extra=()):
+    named = os.environ.get(variable)
+    if named:
+        return named
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    for path in extra:
+        if os.access(path, os.X_OK):
+            return path
+    return None
+
+
+class Server:
+    """Serves the web build at / and a folder of test files at /cases/ on
+    127.0.0.1, on a port of its own, until closed."""
+
+    def __init__(self, web_dir, cases_dir=None):
+        web_dir = os.path.abspath(web_dir)
+        cases_dir = os.path.abspath(cases_dir) if cases_dir else None
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                                  **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+            def translate_path(self, path):
+                path = path.split("?", 1)[0].split("#", 1)[0]
+                if cases_dir and path.startswith("/cases/"):
+                    return os.path.join(cases_dir, os.path.basename(path))
+                return os.path.join(web_dir, path.lstrip("/"))
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Browser:
+    """Headless Chromium through chromedriver, with a fresh profile."""
+
+    def __init__(self, width=1024, height=800):
+        try:
+            from selenium import webdriver
+            from selenium.webdriver.chrome.service import Service
+        except ImportError:
+            skip("python3-selenium is not installed")
+        chromium = find_tool("KL_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"])
+        driver = find_tool("KL_CHROMEDRIVER", ["chromedriver"], ["/usr/lib/chromium/chromedriver"])
+        if not chromium:
+            skip("chromium is not installed")
+        if not driver:
+            skip("chromedriver is not installed")
+        self.profile = tempfile.mkdtemp(prefix="kl-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        arguments = ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--disable-quic",
+                     "--disable-features=Translate,MediaRouter", "--autoplay-policy=user-gesture-required",
+                     "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height)]
+        if os.geteuid() == 0:
+            # Chromium's sandbox does not run as root.
+            arguments.append("--no-sandbox")
+        for argument in arguments:
+            options.add_argument(argument)
+        self.driver = webdriver.Chrome(service=Service(executable_path=driver), options=options)
+        self.driver.set_script_timeout(120)
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def run(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def wait_for(self, condition_js, timeout, what):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            value = self.run("return " + condition_js)
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("timed out after %s s waiting for %s" % (timeout, what))
+
+    def read_file(self, name):
+        return base64.b64decode(self.run("return klPage.readFile(arguments[0])", name))
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+# ---- PNG ------------------------------------------------------------------
+
+class Picture:
+    """A decoded PNG: width, height, and per pixel either a palette index
+    (colour type 3, with palette as RGB triples) or an RGB(A) tuple."""
+
+    def __init__(self, width, height, colour_type, pixels, palette):
+        self.width, self.height = width, height
+        self.colour_type = colour_type
+        self.pixels = pixels      # rows of values
+        self.palette = palette    # list of (r, g, b), or None
+
+    def rgb(self, x, y):
+        value = self.pixels[y][x]
+        return self.palette[value] if self.colour_type == 3 else value[:3]
+
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def read_png(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, idat, palette, header = 8, b"", None, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if zlib.crc32(data[at + 4:at + 8 + length]) & 0xFFFFFFFF != struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0]:
+            raise ValueError("bad CRC in " + kind.decode())
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour_type, _, _, interlace = header
+    if depth != 8 or interlace != 0 or colour_type not in (2, 3, 6):
+        raise ValueError("unsupported PNG layout")
+    channels = {2: 3, 3: 1, 6: 4}[colour_type]
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + ((left + up) >> 1)) & 0xFF
+            elif kind == 4:
+                line[i] = (line[i] + _paeth(left, up, corner)) & 0xFF
+        previous = line
+        if channels == 1:
+            rows.append(list(line))
+        else:
+            rows.append([tuple(line[i:i + channels]) for i in range(0, stride, channels)])
+    return Picture(width, height, colour_type, rows, palette)
+
+
+# ---- A player at the keyboard ----------------------------------------------
+
+# Keys as the DevTools protocol sends them: key, code, Windows key code, and
+# the text a press types (None for keys that type nothing).
+KEYS = {
+    "Up": ("ArrowUp", "ArrowUp", 38, None),
+    "Down": ("ArrowDown", "ArrowDown", 40, None),
+    "Enter": ("Enter", "Enter", 13, "\r"),
+    "Esc": ("Escape", "Escape", 27, None),
+    "Space": (" ", "Space", 32, " "),
+    "F10": ("F10", "F10", 121, None),
+}
+SHIFT = {"lshift": ("ShiftLeft", 1), "rshift": ("ShiftRight", 2)}
+
+
+class Player:
+    """Presses keys on the page through the DevTools protocol's input events
+    (as a keyboard would: keydown, then keyup) and looks at the picture in
+    screenshots of the page."""
+
+    def __init__(self, browser):
+        self.browser = browser
+
+    def _send(self, kind, key, code, vk, text=None, location=0, modifiers=0):
+        params = dict(type=kind, key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk,
+                      location=location, modifiers=modifiers)
+        if text is not None:
+            params["text"] = text
+            params["unmodifiedText"] = text
+        self.browser.cdp("Input.dispatchKeyEvent", **params)
+
+    def press(self, name, hold_s=0.05):
+        key, code, vk, text = KEYS[name]
+        self._send("keyDown" if text else "rawKeyDown", key, code, vk, text)
+        time.sleep(hold_s)
+        self._send("keyUp", key, code, vk)
+
+    def type(self, text):
+        """Each character as a key of a German keyboard would type it."""
+        for character in text:
+            code = {"ä": "Quote", "ö": "Semicolon", "ü": "BracketLeft", "ß": "Minus"}.get(
+                character, "Key" + character.upper() if character.isalpha() else "")
+            self._send("keyDown", character, code, ord(character.upper()) if character.isascii() else 0, character)
+            time.sleep(0.03)
+            self._send("keyUp", character, code, 0)
+            time.sleep(0.03)
+
+    def shift(self, side, held):
+        code, location = SHIFT[side]
+        self._send("rawKeyDown" if held else "keyUp", "Shift", code, 16, None, location, 8 if held else 0)
+
+    def picture(self):
+        """The picture as the page shows it: a screenshot of the canvas,
+        read at the centre of each of the 320x200 source pixels."""
+        rect = self.browser.run("var r = document.getElementById('screen').getBoundingClientRect();"
+                                "return [r.left, r.top, r.width, r.height, window.devicePixelRatio];")
+        shot = self.browser.cdp("Page.captureScreenshot", format="png",
+                                clip=dict(x=rect[0], y=rect[1], width=rect[2], height=rect[3], scale=1))
+        data = base64.b64decode(shot["data"])
+        if os.environ.get("KL_SHOTS"):
+            self.shots = getattr(self, "shots", 0) + 1
+            with open(os.path.join(os.environ["KL_SHOTS"], "shot%03d.png" % self.shots), "wb") as f:
+                f.write(data)
+        return SourceView(read_png(data))
+
+
+class SourceView:
+    """A screenshot of the picture, addressed in the game's 320x200 pixels."""
+
+    def __init__(self, picture, width=320, height=200):
+        self.shot, self.width, self.height = picture, width, height
+
+    def rgb(self, x, y):
+        sx = min(self.shot.width - 1, int((x + 0.5) * self.shot.width / self.width))
+        sy = min(self.shot.height - 1, int((y + 0.5) * self.shot.height / self.height))
+        return self.shot.rgb(sx, sy)
+
+    def count(self, test, x0, y0, x1, y1):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.rgb(x, y)))
