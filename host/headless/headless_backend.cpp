@@ -14,8 +14,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const st
                                                          std::string& error) {
     std::string toneLogPath = script.toneLogPath;
     std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(std::move(script)));
-    if (!backend->toneLog_.open(toneLogPath, false, error)) return nullptr;
-    if (!backend->frameLog_.open(frameLogPath, false, error)) return nullptr;
+    if (!backend->logs_.open(toneLogPath, frameLogPath, false, error)) return nullptr;
     return backend;
 }
 
@@ -96,26 +95,19 @@ void HeadlessBackend::waitTickChanges(uint32_t count) {
 
 void HeadlessBackend::pacedStep(uint32_t periodUs) {
     advanceTo(nowUs_ + periodUs);
-    frameLog_.stepEnded(nowUs_);
-    endIfLogFailed(frameLog_.failure());
+    logs_.stepEnded(nowUs_);
+    endIfLogFailed(logs_.frames.failure());
 }
 
 void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
-    toneLog_.toneRequested(nowUs_, frequencyHz, durationUnits);
-    endIfLogFailed(toneLog_.failure());
+    logs_.toneRequested(nowUs_, frequencyHz, durationUnits);
+    endIfLogFailed(logs_.tones.failure());
 }
 
 void HeadlessBackend::endIfLogFailed(const std::string& failure) {
     if (!failure.empty()) throw ProgramEnd{1, failure};
 }
 
-bool HeadlessBackend::closeLogs(std::string& error) {
-    std::string tones;
-    std::string frames;
-    const bool tonesClosed = toneLog_.close(tones);
-    const bool framesClosed = frameLog_.close(frames);
-    error = tones.empty() ? frames : frames.empty() ? tones : tones + "; " + frames;
-    return tonesClosed && framesClosed;
-}
+bool HeadlessBackend::closeLogs(std::string& error) { return logs_.close(error); }
 
 }  // namespace host

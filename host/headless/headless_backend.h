@@ -3,9 +3,8 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/frame_log.h"
 #include "host/headless/script.h"
-#include "host/tone_log.h"
+#include "host/run_logs.h"
 
 #include <memory>
 #include <string>
@@ -43,8 +42,7 @@ private:
     Script script_;
     size_t nextEvent_ = 0;
     int64_t nowUs_ = 0;
-    ToneLog toneLog_;
-    FrameLog frameLog_;
+    RunLogs logs_;
 };
 
 }  // namespace host

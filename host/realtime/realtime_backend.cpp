@@ -32,8 +32,7 @@ int64_t wholeSecondsOfDayNowUs() {
 bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
     programName_ = options.programName;
     startOfDayUs_ = wholeSecondsOfDayNowUs();
-    if (!frameLog_.open(options.frameLogPath, true, error)) return false;
-    if (!toneLog_.open(options.toneLogPath, true, error)) return false;
+    if (!logs_.open(options.toneLogPath, options.frameLogPath, true, error)) return false;
     if (!options.recordPath.empty()) {
         if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
         lastWaitScreen_ = std::make_unique<ScreenState>();
@@ -194,11 +193,8 @@ void RealtimeBackend::pacedStep(uint32_t periodUs) {
     waitBegins();
     showPicture();
     waitUntilMachineTime(clock_.nowUs() + periodUs);
-    frameLog_.stepEnded(wallClockUs() - wallStartUs_);
-    if (!frameLog_.failure().empty() && !frameLogFailureTold_) {
-        std::fprintf(stderr, "%s: %s; the log ends here\n", programName_, frameLog_.failure().c_str());
-        frameLogFailureTold_ = true;
-    }
+    logs_.stepEnded(wallClockUs() - wallStartUs_);
+    tellLogFailure(logs_.frames);
 }
 
 uint32_t RealtimeBackend::tickCount() { return biosTickAt(startOfDayUs_ + clock_.nowUs()); }
@@ -228,22 +224,20 @@ void RealtimeBackend::waitForKey() {
 }
 
 void RealtimeBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
-    toneLog_.toneRequested(clock_.nowUs(), frequencyHz, durationUnits);
-    if (!toneLog_.failure().empty() && !toneLogFailureTold_) {
-        std::fprintf(stderr, "%s: %s; the log ends here\n", programName_, toneLog_.failure().c_str());
-        toneLogFailureTold_ = true;
-    }
+    logs_.toneRequested(clock_.nowUs(), frequencyHz, durationUnits);
+    tellLogFailure(logs_.tones);
     soundTone(frequencyHz, durationUnits);
+}
+
+void RealtimeBackend::tellLogFailure(LineLog& log) {
+    // The session goes on, with its sound, without the rest of the log.
+    std::string failure;
+    if (log.failureToTell(failure)) std::fprintf(stderr, "%s: %s; the log ends here\n", programName_, failure.c_str());
 }
 
 bool RealtimeBackend::closeLogs(std::string& error) {
     // Both logs are written line by line: a failure was told as it happened.
-    std::string tones;
-    std::string frames;
-    const bool tonesClosed = toneLog_.close(tones);
-    const bool framesClosed = frameLog_.close(frames);
-    error = tones.empty() ? frames : frames.empty() ? tones : tones + "; " + frames;
-    return tonesClosed && framesClosed;
+    return logs_.close(error);
 }
 
 void RealtimeBackend::programEnded() {

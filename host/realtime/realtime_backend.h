@@ -7,12 +7,11 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/frame_log.h"
 #include "host/headless/screen_dump.h"
 #include "host/input_event.h"
 #include "host/realtime/machine_clock.h"
 #include "host/realtime/session_recorder.h"
-#include "host/tone_log.h"
+#include "host/run_logs.h"
 
 #include <cstdint>
 #include <memory>
@@ -97,6 +96,7 @@ private:
     void pumpAndCheckClose(int64_t latestUs);
     void deliverQueuedInput();
     int64_t arrivalInThisWait(int64_t machineUs) const;
+    void tellLogFailure(LineLog& log);
     // keyWait: the wait is for a keystroke.
     void waitBegins(bool keyWait = false);
     void followMouseSteering(bool keyWait);
@@ -112,10 +112,7 @@ private:
     bool closeRequested_ = false;
     int64_t closeWallUs_ = 0;
     bool ended_ = false;
-    FrameLog frameLog_;
-    ToneLog toneLog_;
-    bool toneLogFailureTold_ = false;
-    bool frameLogFailureTold_ = false;
+    RunLogs logs_;
     SessionRecorder recorder_;
     // The screen as the latest wait found it: the final shot of a recorded
     // session that ends by itself.

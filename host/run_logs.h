@@ -1,0 +1,65 @@
+// The logs a run can write, one line per event:
+// - the tone log (a script's `tones FILE`, a window's --tone-log): one line
+//   per tone request, "TIME_MS FREQUENCY_HZ UNITS", the machine time of the
+//   request in whole milliseconds (rounded down) and the duration in 1/32
+//   tick, the same in both kinds of run so that they can be compared line
+//   for line;
+// - the frame log (--frame-log): one line per paced step, the time in
+//   microseconds at which the step ended.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class LineLog {
+public:
+    explicit LineLog(const char* what) : what_(what) {}
+    LineLog(const LineLog&) = delete;
+    LineLog& operator=(const LineLog&) = delete;
+    ~LineLog();
+
+    // Opens path for writing; an empty path keeps no log. False (with the
+    // reason in error) when the file cannot be written. With lineByLine,
+    // every line reaches the file as it is written: the log of a running
+    // program can be read, a killed one leaves every line but none cut, and
+    // a write that fails shows at once.
+    bool open(const std::string& path, bool lineByLine, std::string& error);
+    void writeLine(const char* line);  // with its line feed
+
+    // The first write that failed, with the reason (empty while none has);
+    // the log ends there.
+    const std::string& failure() const { return failure_; }
+    // The failure once, the first time it is asked for after it happened.
+    bool failureToTell(std::string& failure);
+
+    // Writes out what is still buffered and closes the file. False (with the
+    // reason in error) when that fails; a failure told by failure() is not
+    // told again here.
+    bool close(std::string& error);
+
+private:
+    std::string cannotWrite(int errorNumber) const;
+
+    const char* what_;
+    FILE* file_ = nullptr;
+    std::string path_;
+    std::string failure_;
+    bool told_ = false;
+};
+
+struct RunLogs {
+    LineLog tones{"tone log"};
+    LineLog frames{"frame log"};
+
+    bool open(const std::string& toneLogPath, const std::string& frameLogPath, bool lineByLine,
+              std::string& error);
+    void toneRequested(int64_t timeUs, uint16_t frequencyHz, uint32_t durationUnits);
+    void stepEnded(int64_t timeUs);
+    // Closes both; error holds what failed in either.
+    bool close(std::string& error);
+};
+
+}  // namespace host
