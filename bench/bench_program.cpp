@@ -34,10 +34,11 @@ int runBenchProgram(const char* name, const BenchTarget& target, void (*body)())
         if (!target.frameLog.empty()) words.insert(words.end(), {"--frame-log", target.frameLog});
         if (!target.soundLog.empty()) words.insert(words.end(), {"--sound-log", target.soundLog});
     } else {
-        // The script only has to outlast the benchmark: one event far beyond it.
+        // The script only has to outlast the benchmark: one event far beyond
+        // it (but within the latest time a script may use).
         script = std::filesystem::temp_directory_path() /
                  (std::string(name) + "-" + std::to_string(getpid()) + ".txt");
-        std::ofstream(script) << "at 999999999 close\n";
+        std::ofstream(script) << "at 99999999 close\n";
         words.insert(words.end(), {"--headless", script.string()});
     }
     std::vector<char*> arguments;
