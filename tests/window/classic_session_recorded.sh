@@ -77,37 +77,16 @@ sleep 0.3
 press Escape
 expect_clean_end "Esc on the intro"
 
-[ -s "$recording" ] || fail "no recording"
-for line in ' key Enter$' ' key Space$' ' key a$' ' key B$' ' key ä$' ' key J$' ' key Esc$' ' shot session\.png$'; do
-    grep -q "$line" "$recording" || fail "the recording has no line ending in '$line':
-$(cat "$recording")"
-done
+expect_recorded "$recording" ' key Enter$' ' key Space$' ' key a$' ' key B$' ' key ä$' ' key J$' \
+    ' key Esc$' ' shot session\.png$'
 tail -n 1 "$recording" | grep -q ' shot session\.png$' || fail "the final shot is not the last line"
 ! grep -q ' close$' "$recording" || fail "a program that ended by itself is recorded as closed"
-grep -q ' mouse ' "$recording" || fail "the recording has no mouse reading:
-$(cat "$recording")"
-echo "recording: $(grep -c '^at ' "$recording") events, $(grep -c ' mouse ' "$recording") mouse readings"
 
-{ echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"
-play_recording "$WORK/headless" "$2" "$WORK/replay.txt"
-[ "$PLAYED_STATUS" = 0 ] || fail "the replay ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
-expect_same "the final shots" "$WORK/rec/session.png" "$WORK/headless/session.png"
-expect_same "the lists" "$WORK/run/korva.bst" "$WORK/headless/korva.bst"
-expect_same "the tone logs" "$tones" "$WORK/headless/tones.log"
-expect_only_files "$WORK/run" korva.bst
-expect_only_files "$WORK/headless" korva.bst session.png tones.log
+expect_replayed_alike "$2" "$recording" "$tones" "$WORK/run" "$WORK/headless" korva.bst
 
 # The other game: no korvalinx run of this script's length beats 9999 s.
 mkdir -p "$WORK/other"
 cp "$WORK/list.bst" "$WORK/other/korva.bst"
 for i in 1 2 3 4 5 6 7 8 9 10; do printf '"Eva       ",9999\r\n'; done >"$WORK/other/korvalin.bst"
-cp "$WORK/other/korvalin.bst" "$WORK/table.bst"
-play_recording "$WORK/other" "$1" "$recording"
-[ "$PLAYED_STATUS" = 0 ] || fail "korvalinx ended the recording with status $PLAYED_STATUS: $PLAYED_OUTPUT"
-[ -z "$PLAYED_OUTPUT" ] || fail "korvalinx said: $PLAYED_OUTPUT"
-cmp -s "$WORK/other/korvalin.bst" "$WORK/table.bst" || fail "korvalinx changed korvalin.bst"
-cmp -s "$WORK/other/korva.bst" "$WORK/list.bst" || fail "korvalinx changed korva.bst"
-rm -f "$WORK/other/session.png"
-expect_only_files "$WORK/other" korva.bst korvalin.bst
-echo "korvalinx played the recording as a script: status 0, tables untouched"
+expect_other_game_untouched "$1" "$recording" "$WORK/other"
 echo "PASS"

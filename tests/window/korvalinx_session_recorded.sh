@@ -87,42 +87,17 @@ LC_ALL=C grep -qF "$(printf '"B\204r Jan   ",')" "$WORK/run/korvalin.bst" ||
 kill -TERM "$GAME_PID"
 expect_clean_end "closing the window"
 
-[ -s "$recording" ] || fail "no recording"
-for line in ' key Down$' ' key Up$' ' key Enter$' ' key t$' ' hold lshift$' ' release lshift$' \
-    ' hold rshift$' ' release rshift$' ' key p$' ' key Space$' ' key Esc$' ' key n$' ' key j$' ' key m$' \
-    ' key B$' ' key ä$' ' key Space$' ' key J$' ' shot session\.png$' ' close$'; do
-    grep -q "$line" "$recording" || fail "the recording has no line ending in '$line':
-$(cat "$recording")"
-done
+expect_recorded "$recording" ' key Down$' ' key Up$' ' key Enter$' ' key t$' ' hold lshift$' \
+    ' release lshift$' ' hold rshift$' ' release rshift$' ' key p$' ' key Space$' ' key Esc$' ' key n$' \
+    ' key j$' ' key m$' ' key B$' ' key ä$' ' key Space$' ' key J$' ' shot session\.png$' ' close$'
 tail -n 2 "$recording" | head -n 1 | grep -q ' shot session\.png$' || fail "the final shot is not next to last"
-grep -q ' mouse ' "$recording" || fail "the recording has no mouse reading:
-$(cat "$recording")"
-echo "recording: $(grep -c '^at ' "$recording") events, $(grep -c ' mouse ' "$recording") mouse readings"
 
-# The replay, with the tone log that the recording's own settings leave out.
-{ echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"
-play_recording "$WORK/headless" "$1" "$WORK/replay.txt"
-[ "$PLAYED_STATUS" = 0 ] || fail "the replay ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
-expect_same "the final shots" "$WORK/rec/session.png" "$WORK/headless/session.png"
-expect_same "the tables" "$WORK/run/korvalin.bst" "$WORK/headless/korvalin.bst"
-expect_same "the tone logs" "$tones" "$WORK/headless/tones.log"
-expect_only_files "$WORK/run" korvalin.bst
-expect_only_files "$WORK/headless" korvalin.bst session.png tones.log
+expect_replayed_alike "$1" "$recording" "$tones" "$WORK/run" "$WORK/headless" korvalin.bst
 
 # The other game: korva.bst's last place holds more than a classic run can
 # last (4:30), so no run of this script can enter the list.
 mkdir -p "$WORK/other"
 cp "$WORK/table.bst" "$WORK/other/korvalin.bst"
 for i in 1 2 3 4 5 6 7 8 9 10; do printf 'Eva\r\n 999 \r\n'; done >"$WORK/other/korva.bst"
-cp "$WORK/other/korva.bst" "$WORK/list.bst"
-play_recording "$WORK/other" "$2" "$recording"
-[ "$PLAYED_STATUS" = 0 ] || fail "korvalinx-classic ended the recording with status $PLAYED_STATUS: $PLAYED_OUTPUT"
-[ -z "$PLAYED_OUTPUT" ] || fail "korvalinx-classic said: $PLAYED_OUTPUT"
-cmp -s "$WORK/other/korva.bst" "$WORK/list.bst" || fail "korvalinx-classic changed korva.bst"
-cmp -s "$WORK/other/korvalin.bst" "$WORK/table.bst" || fail "korvalinx-classic changed korvalin.bst"
-# The final shot only if the script got that far (a program that ends by
-# itself leaves the rest of a script unplayed).
-rm -f "$WORK/other/session.png"
-expect_only_files "$WORK/other" korva.bst korvalin.bst
-echo "korvalinx-classic played the recording as a script: status 0, tables untouched"
+expect_other_game_untouched "$2" "$recording" "$WORK/other"
 echo "PASS"

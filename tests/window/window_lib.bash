@@ -407,6 +407,58 @@ expect_only_files() {
     [ "$found" = "$wanted" ] || fail "$dir holds '$found', not '$wanted'"
 }
 
+# expect_recorded RECORDING PATTERN...: the recording has a line matching
+# each grep pattern and at least one mouse reading.
+expect_recorded() {
+    local recording=$1 line
+    shift
+    [ -s "$recording" ] || fail "no recording"
+    for line in "$@"; do
+        grep -q "$line" "$recording" || fail "the recording has no line ending in '$line':
+$(cat "$recording")"
+    done
+    grep -q ' mouse ' "$recording" || fail "the recording has no mouse reading:
+$(cat "$recording")"
+    echo "recording: $(grep -c '^at ' "$recording") events, $(grep -c ' mouse ' "$recording") mouse readings"
+}
+
+# expect_replayed_alike EXE RECORDING WINDOW_TONES RUN_DIR REPLAY_DIR TABLE:
+# replays RECORDING headless in REPLAY_DIR with a tone log added and expects
+# the window's final shot (session.png beside the recording), its TABLE in
+# RUN_DIR and its tone log, byte for byte, and no other file.
+expect_replayed_alike() {
+    local exe=$1 recording=$2 tones=$3 run=$4 replay=$5 table=$6
+    { echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"
+    play_recording "$replay" "$exe" "$WORK/replay.txt"
+    [ "$PLAYED_STATUS" = 0 ] || fail "the replay ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+    expect_same "the final shots" "$(dirname "$recording")/session.png" "$replay/session.png"
+    expect_same "the tables" "$run/$table" "$replay/$table"
+    expect_same "the tone logs" "$tones" "$replay/tones.log"
+    expect_only_files "$run" "$table"
+    expect_only_files "$replay" "$table" session.png tones.log
+}
+
+# expect_other_game_untouched EXE RECORDING DIR: DIR holds both tables,
+# prepared so that no run of the recording can enter either; the other game
+# plays the recording as any script, silently, with status 0, and leaves
+# both tables as they were.
+expect_other_game_untouched() {
+    local exe=$1 recording=$2 dir=$3 name
+    name=$(basename "$exe")
+    cp "$dir/korva.bst" "$WORK/other-korva.bst"
+    cp "$dir/korvalin.bst" "$WORK/other-korvalin.bst"
+    play_recording "$dir" "$exe" "$recording"
+    [ "$PLAYED_STATUS" = 0 ] || fail "$name ended the recording with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+    [ -z "$PLAYED_OUTPUT" ] || fail "$name said: $PLAYED_OUTPUT"
+    cmp -s "$dir/korva.bst" "$WORK/other-korva.bst" || fail "$name changed korva.bst"
+    cmp -s "$dir/korvalin.bst" "$WORK/other-korvalin.bst" || fail "$name changed korvalin.bst"
+    # The final shot only if the script got that far (a program that ends by
+    # itself leaves the rest of a script unplayed).
+    rm -f "$dir/session.png"
+    expect_only_files "$dir" korva.bst korvalin.bst
+    echo "$name played the recording as a script: status 0, tables untouched"
+}
+
 # --- The ball of a korvalinx run ----------------------------------------------
 
 # green_columns FILE X Y W H: the mean column (window pixels) of the ball's
