@@ -22,13 +22,19 @@ int kl_commit_files(char* error, int errorSize);
 // The program has ended.
 void kl_program_finished(int exitStatus);
 
-// The picture: its source pixels (width x height RGBA at rgba) changed in
-// place; the scaled canvas is scaledWidth x scaledHeight pixels and shown at
-// the CSS rectangle given.
-void kl_video_source(int width, int height, const uint8_t* rgba);
+// The picture: the shown canvas is scaledWidth x scaledHeight pixels, at
+// the CSS rectangle given (the canvas is cleared). Its pixels are at rgba
+// (RGBA, row by row), and changedTiles has a byte for each of the
+// tileColumns x tileRows tiles of tileWidth x tileHeight canvas pixels, not 0
+// where the tile is to be copied into the canvas; the page clears the bytes
+// of what it copies. Both stay where they are until the next call.
 void kl_video_layout(int cssX, int cssY, int cssWidth, int cssHeight, int scaledWidth, int scaledHeight);
-// Copies a rectangle of the source (in source pixels) to the screen.
-void kl_video_draw(int x, int y, int width, int height);
+void kl_video_pixels(const uint8_t* rgba, uint8_t* changedTiles, int tileColumns, int tileRows, int tileWidth,
+                     int tileHeight);
+// The program shows its picture (changed: tiles have changed since the last
+// call): the page copies the changed tiles at its next frame, or at once
+// (now: the program's last picture).
+void kl_video_show(int changed, int now);
 
 // Sound: the output's sample rate (0: no sound), the output's clock in
 // seconds (-1 while sound may not play yet), and samples to play from

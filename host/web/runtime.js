@@ -1,5 +1,5 @@
 // The page's side of the back end, inside the program's module (--pre-js):
-// waking the program after its sleeps, the picture's canvases, sound, and
+// waking the program after its sleeps, the picture's canvas, sound, and
 // the folder the games keep their files in, stored in the browser's
 // IndexedDB. The page (page.js) sets Module.klMode ('play' or 'script'),
 // Module.klScriptUrl and the Module.klOn... callbacks before the program loads.
@@ -45,66 +45,98 @@ var KL = {
   },
 
   // ---- The picture ----------------------------------------------------------
-  source: null, sourceContext: null, image: null,
-  shown: null, shownContext: null,
-  sourceWidth: 0, sourceHeight: 0, scaleX: 1, scaleY: 1,
-  videoSource: function(width, height, rgba) {
-    if (!KL.source) {
-      KL.source = document.createElement('canvas');
-      KL.shown = document.getElementById('screen');
-    }
-    KL.source.width = width;
-    KL.source.height = height;
-    KL.sourceContext = KL.source.getContext('2d', {alpha: false});
-    KL.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-    KL.sourceWidth = width;
-    KL.sourceHeight = height;
-  },
+  // The program keeps the picture as the canvas shows it (enlarged by whole
+  // factors) in its memory, with a byte per tile that marks what changed.
+  // The page copies each run of marked tiles of a row into the canvas
+  // (putImageData with a dirty rectangle copies only that): the menu's stars
+  // change a few pixels here and there all over the screen, and copying the
+  // rectangle around all of them would copy nearly the whole picture.
+  shown: null, shownContext: null, image: null,
+  pixels: 0, tiles: 0, tileColumns: 0, tileRows: 0, tileWidth: 0, tileHeight: 0,
   videoLayout: function(x, y, width, height, scaledWidth, scaledHeight) {
-    var canvas = KL.shown;
+    var canvas = KL.shown || (KL.shown = document.getElementById('screen'));
     canvas.style.left = x + 'px';
     canvas.style.top = y + 'px';
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     canvas.width = scaledWidth;
     canvas.height = scaledHeight;
-    // desynchronized: the canvas goes to the screen without waiting for the
-    // rest of the page, which costs less at every frame.
+    // desynchronized: what is drawn goes to the screen at the display's next
+    // frame, without a rendering update of the page.
     KL.shownContext = canvas.getContext('2d', {alpha: false, desynchronized: true});
-    // Whole factors with nearest neighbour here; the browser's smooth
-    // scaling of the canvas into its rectangle does the rest.
-    KL.shownContext.imageSmoothingEnabled = false;
-    KL.scaleX = scaledWidth / KL.sourceWidth;
-    KL.scaleY = scaledHeight / KL.sourceHeight;
+    KL.image = null;
   },
-  // The picture reaches the screen once per frame of the display: steps
-  // that come faster (a star step is 10 ms) only widen what the next frame
-  // copies. The program sleeps while the frame is drawn, so its pixels hold
-  // the picture of the latest step.
-  pending: null,
-  videoDraw: function(x, y, w, h) {
-    var p = KL.pending;
-    if (p) {
-      var right = Math.max(p.x + p.w, x + w), bottom = Math.max(p.y + p.h, y + h);
-      p.x = Math.min(p.x, x);
-      p.y = Math.min(p.y, y);
-      p.w = right - p.x;
-      p.h = bottom - p.y;
-      return;
+  videoPixels: function(rgba, tiles, columns, rows, tileWidth, tileHeight) {
+    KL.pixels = rgba;
+    KL.tiles = tiles;
+    KL.tileColumns = columns;
+    KL.tileRows = rows;
+    KL.tileWidth = tileWidth;
+    KL.tileHeight = tileHeight;
+    KL.image = null;
+  },
+  imageOfPixels: function() {
+    // The program's memory may have grown (into a new buffer) since.
+    var canvas = KL.shown;
+    if (!KL.image || KL.image.data.buffer !== HEAPU8.buffer) {
+      KL.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, KL.pixels, canvas.width * canvas.height * 4),
+                               canvas.width, canvas.height);
     }
-    KL.pending = {x: x, y: y, w: w, h: h};
-    requestAnimationFrame(KL.paint);
+    return KL.image;
   },
-  paint: function() {
-    var p = KL.pending;
-    KL.pending = null;
-    KL.sourceContext.putImageData(KL.image, 0, 0, p.x, p.y, p.w, p.h);
-    KL.shownContext.drawImage(KL.source, p.x, p.y, p.w, p.h,
-                              p.x * KL.scaleX, p.y * KL.scaleY, p.w * KL.scaleX, p.h * KL.scaleY);
+  copyTiles: function() {
+    if (!KL.shownContext || !KL.pixels) return;
+    var image = KL.imageOfPixels(), context = KL.shownContext, marks = HEAPU8;
+    var columns = KL.tileColumns, width = KL.tileWidth, height = KL.tileHeight;
+    for (var row = 0, at = KL.tiles; row < KL.tileRows; ++row, at += columns) {
+      for (var column = 0; column < columns;) {
+        if (!marks[at + column]) {
+          ++column;
+          continue;
+        }
+        var first = column;
+        while (column < columns && marks[at + column]) marks[at + column++] = 0;
+        context.putImageData(image, 0, 0, first * width, row * height, (column - first) * width, height);
+      }
+    }
     if (!KL.firstFrameMs) {
       KL.firstFrameMs = performance.now();
       if (Module.klOnFirstFrame) Module.klOnFirstFrame(KL.firstFrameMs);
     }
+  },
+  // The picture reaches the screen once per frame of the display, at the
+  // first wake of the program in each frame: steps that come faster (a star
+  // step is 10 ms) only mark more tiles for the next frame. The copy is made
+  // in the program's own wake, not in an animation frame, which would cost
+  // the page a rendering update (and the compositor a frame of its own) at
+  // every frame of the display. The frames' times come from a pair of
+  // animation frames once a second.
+  tilesPending: false,
+  frameMs: 1000 / 60,
+  frameOriginMs: 0,
+  copiedFrame: -1,
+  frameWatchMs: -Infinity,
+  watchFrames: function(nowMs) {
+    if (nowMs - KL.frameWatchMs < 1000) return;
+    KL.frameWatchMs = nowMs;
+    requestAnimationFrame(function(first) {
+      requestAnimationFrame(function(second) {
+        var interval = second - first;
+        if (interval >= 4 && interval <= 50) KL.frameMs = interval;
+        KL.frameOriginMs = second;
+      });
+    });
+  },
+  videoShow: function(changed, now) {
+    if (changed) KL.tilesPending = true;
+    if (!KL.tilesPending) return;
+    var nowMs = performance.now();
+    KL.watchFrames(nowMs);
+    var frame = Math.floor((nowMs - KL.frameOriginMs) / KL.frameMs);
+    if (!now && KL.firstFrameMs && frame === KL.copiedFrame) return;
+    KL.copiedFrame = frame;
+    KL.tilesPending = false;
+    KL.copyTiles();
   },
 
   // ---- Sound ----------------------------------------------------------------

@@ -142,7 +142,7 @@ bool WebBackend::open(std::string& error) {
 WebBackend::~WebBackend() {
     // The screen as the program left it (a program that ends clears it), as
     // a window would show it before it closes.
-    video_.present();
+    video_.presentNow();
     if (current == this) current = nullptr;
     emscripten_html5_remove_all_event_listeners();
 }

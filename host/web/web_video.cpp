@@ -7,14 +7,11 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace host {
 
 namespace {
 
-constexpr int kTileWidth = 16;
-constexpr int kTileHeight = 8;
 // The largest canvas the nearest-neighbour step makes.
 constexpr int kScaledLimit = 8192;
 
@@ -24,162 +21,92 @@ uint32_t rgbaFrom6Bit(const uint8_t* rgb) {
            widenDacValue(rgb[0] & 0x3F);
 }
 
-}  // namespace
-
-WebVideo::WebVideo() {
-    const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
-    shown_.assign(largest, 0);
-    next_.assign(largest, 0);
-    textPixels_.resize(largest);
-}
-
-bool WebVideo::pictureChanged() const {
-    const Machine& m = machine();
-    if (!haveSnapshot_ || m.mode != shownMode_) return true;
-    switch (m.mode) {
-    case VideoMode::Vga256:
-        return m.vga != shownPixels_ || m.dac != shownDac_;
-    case VideoMode::Ega16:
-        return m.ega != shownPixels_;
-    case VideoMode::Text80x25:
-        return m.text != shownText_;
-    }
-    return true;
-}
-
-void WebVideo::takeSnapshot() {
-    const Machine& m = machine();
-    shownMode_ = m.mode;
-    switch (m.mode) {
-    case VideoMode::Vga256:
-        shownPixels_ = m.vga;
-        shownDac_ = m.dac;
-        break;
-    case VideoMode::Ega16:
-        shownPixels_ = m.ega;
-        break;
-    case VideoMode::Text80x25:
-        shownText_ = m.text;
-        break;
-    }
-    haveSnapshot_ = true;
-}
-
-namespace {
-
-// Converts the pixels of a 320x200 screen through colours; with previous
-// (the screen as converted last, through the same colours) only the runs of
-// eight that differ from it.
-void convertScreen(const std::array<uint8_t, kScreenBytes>& pixels, const std::array<uint8_t, kScreenBytes>* previous,
-                   const uint32_t* colours, uint8_t mask, uint32_t* out) {
-    constexpr int kRun = 8;
-    static_assert(kScreenBytes % kRun == 0);
-    for (int i = 0; i < kScreenBytes; i += kRun) {
-        if (previous != nullptr && std::memcmp(pixels.data() + i, previous->data() + i, kRun) == 0) continue;
-        for (int k = i; k < i + kRun; ++k) out[k] = colours[pixels[k] & mask];
-    }
+// The 16 colours of the EGA and text screens, for every number (only its
+// low four bits count).
+std::array<uint32_t, 256> egaColours() {
+    std::array<uint32_t, 256> colours{};
+    for (int i = 0; i < 256; ++i) colours[i] = rgbaFrom6Bit(egaPalette() + (i & 0x0F) * 3);
+    return colours;
 }
 
 }  // namespace
 
-void WebVideo::convert() {
+WebVideo::WebVideo() : textPixels_(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight) {}
+
+bool WebVideo::readScreen(const uint8_t*& numbers, int& width, int& height) {
     const Machine& m = machine();
-    uint32_t colours[256];
-    int width = kScreenWidth;
-    int height = kScreenHeight;
-    // What was converted last still holds where the memory is the same.
-    const bool sameMode = haveSnapshot_ && shownMode_ == m.mode && sourceWidth_ != 0;
+    const bool sameMode = haveSnapshot_ && m.mode == shownMode_;
+    bool fresh = !sameMode;
+    width = kScreenWidth;
+    height = kScreenHeight;
     switch (m.mode) {
-    case VideoMode::Vga256: {
-        for (int i = 0; i < 256; ++i) colours[i] = rgbaFrom6Bit(m.dac.data() + i * 3);
-        const bool samePalette = sameMode && shownDac_ == m.dac;
-        convertScreen(m.vga, samePalette ? &shownPixels_ : nullptr, colours, 0xFF, next_.data());
+    case VideoMode::Vga256:
+        if (!sameMode || m.dac != shownDac_) {
+            for (int i = 0; i < 256; ++i) colours_[i] = rgbaFrom6Bit(m.dac.data() + i * 3);
+            shownDac_ = m.dac;
+        }
+        numbers = m.vga.data();
+        // The picture compares the pixels itself, run by run.
+        fresh = true;
         break;
-    }
     case VideoMode::Ega16:
-        for (int i = 0; i < 16; ++i) colours[i] = rgbaFrom6Bit(egaPalette() + i * 3);
-        convertScreen(m.ega, sameMode ? &shownPixels_ : nullptr, colours, 0x0F, next_.data());
+        if (!sameMode) colours_ = egaColours();
+        numbers = m.ega.data();
+        fresh = true;
         break;
     case VideoMode::Text80x25:
-        for (int i = 0; i < 16; ++i) colours[i] = rgbaFrom6Bit(egaPalette() + i * 3);
-        renderTextScreen(m.text.data(), textPixels_.data());
+        if (!sameMode) colours_ = egaColours();
+        if (!sameMode || m.text != shownText_) {
+            shownText_ = m.text;
+            renderTextScreen(m.text.data(), textPixels_.data());
+            fresh = true;
+        }
+        numbers = textPixels_.data();
         width = kTextPixelWidth;
         height = kTextPixelHeight;
-        for (int i = 0; i < width * height; ++i) next_[i] = colours[textPixels_[i] & 0x0F];
         break;
     }
-    if (width != sourceWidth_ || height != sourceHeight_) {
-        sourceWidth_ = width;
-        sourceHeight_ = height;
-        kl_video_source(width, height, reinterpret_cast<const uint8_t*>(shown_.data()));
-        layoutStale_ = true;
-    }
+    shownMode_ = m.mode;
+    haveSnapshot_ = true;
+    return fresh;
 }
 
-void WebVideo::layOut() {
+void WebVideo::layOut(int width, int height) {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#stage", &cssWidth, &cssHeight);
     const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
     PictureRect rect = fitPicture(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
-    const int scaledWidth =
-        sourceWidth_ * prescaleFactor(sourceWidth_, static_cast<int>(rect.width * ratio + 0.5), kScaledLimit);
-    const int scaledHeight =
-        sourceHeight_ * prescaleFactor(sourceHeight_, static_cast<int>(rect.height * ratio + 0.5), kScaledLimit);
-    kl_video_layout(rect.x, rect.y, rect.width, rect.height, scaledWidth, scaledHeight);
+    const int factorX = prescaleFactor(width, static_cast<int>(rect.width * ratio + 0.5), kScaledLimit);
+    const int factorY = prescaleFactor(height, static_cast<int>(rect.height * ratio + 0.5), kScaledLimit);
+    if (width != picture_.width() || height != picture_.height() || factorX != picture_.factorX() ||
+        factorY != picture_.factorY())
+        picture_.resize(width, height, factorX, factorY);
+    // Setting the canvas's size clears it: every tile is copied again.
+    kl_video_layout(rect.x, rect.y, rect.width, rect.height, picture_.scaledWidth(), picture_.scaledHeight());
+    picture_.markAllChanged();
+    kl_video_pixels(reinterpret_cast<const uint8_t*>(picture_.pixels()), picture_.changedTiles(),
+                    picture_.tileColumns(), picture_.tileRows(), ScaledPicture::kTileWidth * factorX,
+                    ScaledPicture::kTileHeight * factorY);
     layoutStale_ = false;
-    everythingStale_ = true;
 }
 
-bool WebVideo::collectChanges() {
-    // One rectangle around every tile that changed: the page copies it in
-    // one step (a canvas that is drawn from after each small change would
-    // be flushed each time).
-    const int width = sourceWidth_;
-    int left = width, top = sourceHeight_, right = 0, bottom = 0;
-    for (int tileY = 0; tileY < sourceHeight_; tileY += kTileHeight) {
-        const int rows = std::min(kTileHeight, sourceHeight_ - tileY);
-        for (int tileX = 0; tileX < width; tileX += kTileWidth) {
-            const int columns = std::min(kTileWidth, width - tileX);
-            bool changed = false;
-            for (int y = tileY; y < tileY + rows; ++y) {
-                const size_t at = static_cast<size_t>(y) * width + tileX;
-                if (std::memcmp(&next_[at], &shown_[at], columns * sizeof(uint32_t)) != 0) {
-                    changed = true;
-                    std::memcpy(&shown_[at], &next_[at], columns * sizeof(uint32_t));
-                }
-            }
-            if (!changed) continue;
-            left = std::min(left, tileX);
-            top = std::min(top, tileY);
-            right = std::max(right, tileX + columns);
-            bottom = std::max(bottom, tileY + rows);
-        }
+void WebVideo::show(bool now) {
+    const uint8_t* numbers = nullptr;
+    int width = 0, height = 0;
+    bool fresh = readScreen(numbers, width, height);
+    if (width != picture_.width() || height != picture_.height()) layoutStale_ = true;
+    bool changed = false;
+    if (layoutStale_) {
+        layOut(width, height);
+        fresh = true;
+        changed = true;
     }
-    if (right <= left) return false;
-    rectangle_ = {left, top, right - left, bottom - top};
-    return true;
+    if (fresh) changed = picture_.update(numbers, colours_) || changed;
+    kl_video_show(changed ? 1 : 0, now ? 1 : 0);
 }
 
-void WebVideo::present() {
-    const bool changed = pictureChanged();
-    if (changed) {
-        convert();
-        takeSnapshot();
-    }
-    if (sourceWidth_ == 0) return;
-    if (layoutStale_) layOut();
-    if (everythingStale_) {
-        std::copy(next_.begin(), next_.begin() + sourceWidth_ * sourceHeight_, shown_.begin());
-        rectangle_ = {0, 0, sourceWidth_, sourceHeight_};
-        everythingStale_ = false;
-    } else if (!changed || !collectChanges()) {
-        return;
-    }
-    kl_video_draw(rectangle_[0], rectangle_[1], rectangle_[2], rectangle_[3]);
-}
+void WebVideo::present() { show(false); }
 
-void WebVideo::presentIfStale() {
-    if (layoutStale_ || pictureChanged()) present();
-}
+void WebVideo::presentNow() { show(true); }
 
 }  // namespace host
