@@ -1,12 +1,16 @@
 // The functions the back end imports from the page (see page_imports.h).
 // They work on the state that runtime.js keeps in KL.
 mergeInto(LibraryManager.library, {
-  kl_sleep_ms: function(ms) {
-    return Asyncify.handleSleep(function(wakeUp) { KL.after(ms, wakeUp); });
+  kl_yield: function() {
+    return Asyncify.handleSleep(function(wakeUp) { KL.post(wakeUp); });
   },
 
-  kl_wait_events_ms: function(ms) {
-    return Asyncify.handleSleep(function(wakeUp) { KL.untilEvent(ms, wakeUp); });
+  kl_sleep_until_us: function(wallUs) {
+    return Asyncify.handleSleep(function(wakeUp) { KL.until(wallUs, wakeUp); });
+  },
+
+  kl_wait_events_until_us: function(wallUs) {
+    return Asyncify.handleSleep(function(wakeUp) { KL.untilEvent(wallUs, wakeUp); });
   },
 
   kl_wake: function() { KL.wake(); },

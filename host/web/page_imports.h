@@ -7,11 +7,14 @@
 
 extern "C" {
 
-// Sleeps for ms milliseconds (at least); 0 only lets the page run once.
-void kl_sleep_ms(double ms);
-// Sleeps until kl_wake is called or ms milliseconds have passed.
-void kl_wait_events_ms(double ms);
-// Ends a sleep of kl_wait_events_ms soon after (not at once: it is called
+// Lets the page run once. Sleeps.
+void kl_yield(void);
+// Sleeps until the wall clock (emscripten_get_now() in whole microseconds)
+// has reached wallUs.
+void kl_sleep_until_us(double wallUs);
+// Sleeps until kl_wake is called or the wall clock has reached wallUs.
+void kl_wait_events_until_us(double wallUs);
+// Ends a sleep of kl_wait_events_until_us soon after (not at once: it is called
 // while the program runs, from an event).
 void kl_wake(void);
 

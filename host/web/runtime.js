@@ -5,9 +5,23 @@
 // Module.klScriptUrl and the Module.klOn... callbacks before the program loads.
 var KL = {
   // ---- Sleeping -------------------------------------------------------------
-  // A wake-up comes through a message, not straight from a timer: timers set
-  // from a timer's callback are held back to 4 ms after a few rounds, and
-  // every wake-up of a sleeping program would set the next one.
+  // The program sleeps until a time of the wall clock as it reads it
+  // (performance.now() in microseconds, cut to whole ones), and is woken
+  // once, when that time has come: one timer, set to fire as close after
+  // it as the browser's whole milliseconds allow.
+  //
+  // A timer fires about this much after its delay has passed (Chromium on
+  // Linux: 0.3 ms for the median, rarely less than 0.1 ms); the delay is cut
+  // by it, so that the wake comes a little after the time, seldom before (a
+  // wake before it sleeps once more, through a message).
+  timerLateMs: 0.25,
+  // Timers set from a timer's callback are held back to 4 ms after a few
+  // rounds (the HTML rule for nested timers), and a wake-up of the program
+  // from a timer sets the next timer from a timer's callback: a shorter
+  // sleep starts from a message instead (a message's callback is not
+  // nested).
+  nestedTimerLeastMs: 4,
+  inTimer: false,
   channel: null,
   queue: [],
   waiter: null,
@@ -19,22 +33,130 @@ var KL = {
     KL.queue.push(fn);
     KL.channel.port2.postMessage(0);
   },
-  after: function(ms, fn) {
-    if (ms >= 1) setTimeout(function() { KL.post(fn); }, Math.floor(ms));
-    else KL.post(fn);
+  nowUs: function() { return Math.trunc(performance.now() * 1000); },
+  timer: function(ms, fn) {
+    var delay = Math.ceil(ms - KL.timerLateMs);
+    if (delay <= 0) {
+      KL.post(fn);
+    } else if (delay < KL.nestedTimerLeastMs && KL.inTimer) {
+      KL.post(function() { KL.timer(ms, fn); });
+    } else {
+      setTimeout(function() {
+        KL.inTimer = true;
+        try {
+          fn();
+        } finally {
+          KL.inTimer = false;
+        }
+      }, delay);
+    }
   },
-  untilEvent: function(ms, fn) {
+  // Calls fn once the wall clock has reached wallUs, not in this task.
+  until: function(wallUs, fn) {
+    if (KL.onBeat(wallUs, fn)) return;
+    KL.whenReached(wallUs, function() {
+      KL.startBeat(wallUs);
+      fn();
+    });
+  },
+  whenReached: function(wallUs, fn) {
+    var check = function() {
+      var leftUs = wallUs - KL.nowUs();
+      if (leftUs > 0) KL.timer(leftUs / 1000, check);
+      else fn();
+    };
+    if (wallUs <= KL.nowUs()) KL.post(fn);
+    else check();
+  },
+
+  // Steps of a steady period (the menu's star steps of 10 ms) sleep until
+  // times the same whole number of milliseconds apart. A timer set at each
+  // wake would fire at whole milliseconds from the moment it was set, and so
+  // up to a millisecond later at one step than at the next; an interval
+  // timer keeps its own beat without drift. After two such sleeps in a row
+  // the beat starts at the wake of the third, and serves each later sleep
+  // that is due at its next tick, a fixed fraction of a millisecond after
+  // each due time. It stops at the first sleep that is not.
+  beat: null,
+  lastUntilUs: 0,
+  lastSpacingUs: 0,
+  sameSpacings: 0,
+  onBeat: function(wallUs, fn) {
+    var beat = KL.beat;
+    if (beat && wallUs === beat.dueUs) {
+      if (wallUs > KL.nowUs()) {
+        beat.waiter = fn;
+      } else {
+        // Already due (the page was busy): the tick for it may come late.
+        beat.dueUs += beat.periodUs;
+        beat.missed = 0;
+        KL.lastUntilUs = wallUs;
+        KL.post(fn);
+      }
+      return true;
+    }
+    if (beat) KL.stopBeat();
+    var spacingUs = wallUs - KL.lastUntilUs;
+    KL.sameSpacings = spacingUs === KL.lastSpacingUs ? KL.sameSpacings + 1 : 0;
+    KL.lastSpacingUs = spacingUs;
+    KL.lastUntilUs = wallUs;
+    return false;
+  },
+  startBeat: function(wallUs) {
+    var periodUs = KL.lastSpacingUs;
+    if (KL.beat || KL.sameSpacings < 1 || wallUs !== KL.lastUntilUs || periodUs % 1000 !== 0 ||
+        periodUs < KL.nestedTimerLeastMs * 1000 || periodUs > 100000)
+      return;
+    var beat = KL.beat = {dueUs: wallUs + periodUs, periodUs: periodUs, waiter: null, missed: 0, id: 0};
+    beat.id = setInterval(function() {
+      if (KL.beat !== beat) return;
+      var waiter = beat.waiter;
+      if (!waiter) {
+        // The program did not sleep to this tick (it was busy, or waits
+        // otherwise now).
+        beat.dueUs += periodUs;
+        if (++beat.missed >= 2) KL.stopBeat();
+        return;
+      }
+      var dueUs = beat.dueUs;
+      beat.waiter = null;
+      beat.missed = 0;
+      KL.lastUntilUs = dueUs;
+      beat.dueUs += periodUs;
+      KL.inTimer = true;
+      try {
+        // A tick a little before its time (the clocks' grains) waits the rest.
+        if (KL.nowUs() < dueUs) KL.whenReached(dueUs, waiter);
+        else waiter();
+      } finally {
+        KL.inTimer = false;
+      }
+    }, periodUs / 1000);
+  },
+  stopBeat: function() {
+    var beat = KL.beat;
+    KL.beat = null;
+    if (!beat) return;
+    clearInterval(beat.id);
+    // A sleep it was to serve is woken by a timer instead.
+    if (beat.waiter) KL.whenReached(beat.dueUs, beat.waiter);
+  },
+  // The same, or sooner: when wake() is called (an event has arrived).
+  untilEvent: function(wallUs, fn) {
     var done = false;
-    var timer = 0;
     var finish = function() {
       if (done) return;
       done = true;
-      clearTimeout(timer);
-      KL.waiter = null;
-      KL.post(fn);
+      if (KL.waiter === wake) KL.waiter = null;
+      fn();
     };
-    KL.waiter = finish;
-    timer = setTimeout(finish, Math.max(0, Math.floor(ms)));
+    // wake() is called from the program (an event's callback runs in it):
+    // the program goes on after that callback.
+    var wake = function() {
+      if (!done) KL.post(finish);
+    };
+    KL.waiter = wake;
+    KL.until(wallUs, finish);
   },
   wake: function() { if (KL.waiter) KL.waiter(); },
 

@@ -211,15 +211,13 @@ void WebBackend::pumpEvents() {
     if (audio_) audio_->pump();
 }
 
-void WebBackend::sleepUntilWallUs(int64_t wallUs) {
-    const int64_t remainingUs = wallUs - wallClockUs();
-    kl_sleep_ms(remainingUs > 0 ? static_cast<double>(remainingUs) / 1000.0 : 0.0);
-}
+// The page wakes the program once, when the time has come (the wall clock
+// is the page's performance.now()).
+void WebBackend::sleepUntilWallUs(int64_t wallUs) { kl_sleep_until_us(static_cast<double>(wallUs)); }
 
 void WebBackend::waitForEventsUntilWallUs(int64_t wallUs) {
-    const int64_t remainingUs = wallUs - wallClockUs();
     if (!arrivals_.empty()) return;
-    kl_wait_events_ms(remainingUs > 0 ? static_cast<double>(remainingUs) / 1000.0 : 0.0);
+    kl_wait_events_until_us(static_cast<double>(wallUs));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ private:
         if (++waits_ % 64 != 0) return;
         const double now = emscripten_get_now();
         if (now - sliceStartMs_ < kSliceMs) return;
-        kl_sleep_ms(0);
+        kl_yield();
         sliceStartMs_ = emscripten_get_now();
     }
 
