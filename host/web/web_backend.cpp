@@ -15,6 +15,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
         arrived(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(dx, pictureWidth)});
     }
     void focusLost();
+    void padConnected(bool connected) { padsConnected_ = std::max(0, padsConnected_ + (connected ? 1 : -1)); }
     void hidden(bool hidden) {
         hidden_ = hidden;
         kl_wake();
@@ -77,6 +79,10 @@ private:
     uint8_t shiftHeld_ = 0;  // as the events have told it so far
     bool hidden_ = false;
     int16_t lastStick_ = 64;
+    // Pads the page has announced: a browser shows a pad to the page only
+    // once it has been used, and reading none would still cost a call to
+    // navigator.getGamepads() at every wake.
+    int padsConnected_ = 0;
 };
 
 BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
@@ -112,6 +118,11 @@ EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent*, void*) {
     return EM_FALSE;
 }
 
+EM_BOOL onGamepad(int eventType, const EmscriptenGamepadEvent*, void*) {
+    if (current != nullptr) current->padConnected(eventType == EMSCRIPTEN_EVENT_GAMEPADCONNECTED);
+    return EM_FALSE;
+}
+
 constexpr const char* kStage = "#stage";
 
 bool WebBackend::open(std::string& error) {
@@ -135,6 +146,8 @@ bool WebBackend::open(std::string& error) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onFullscreen);
+    emscripten_set_gamepadconnected_callback(nullptr, EM_FALSE, onGamepad);
+    emscripten_set_gamepaddisconnected_callback(nullptr, EM_FALSE, onGamepad);
     video_.present();
     return true;
 }
@@ -184,7 +197,7 @@ void WebBackend::focusLost() {
 
 void WebBackend::readGamepad() {
     int16_t reading = 64;
-    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+    if (padsConnected_ > 0 && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         const int pads = emscripten_get_num_gamepads();
         for (int index = 0; index < pads; ++index) {
             EmscriptenGamepadEvent pad{};
