@@ -35,6 +35,7 @@ mergeInto(LibraryManager.library, {
   kl_video_show: function(changed, now) { KL.videoShow(changed, now); },
 
   kl_audio_open: function() { return KL.audioOpen(); },
+  kl_audio_rate: function() { return KL.audioRate(); },
   kl_audio_time: function() { return KL.audioTime(); },
   kl_audio_play: function(samples, frames, startSeconds) { KL.audioPlay(samples, frames, startSeconds); },
   kl_audio_stand_still: function(still) { KL.audioStandStill(still); },

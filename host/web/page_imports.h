@@ -39,10 +39,12 @@ void kl_video_pixels(const uint8_t* rgba, uint8_t* changedTiles, int tileColumns
 // (now: the program's last picture).
 void kl_video_show(int changed, int now);
 
-// Sound: the output's sample rate (0: no sound), the output's clock in
-// seconds (-1 while sound may not play yet), and samples to play from
+// Sound: whether the browser has an audio output (it is opened at the
+// player's first click or key press), its sample rate (0 until opened), its
+// clock in seconds (-1 while sound may not play), and samples to play from
 // startSeconds on.
-double kl_audio_open(void);
+int kl_audio_open(void);
+double kl_audio_rate(void);
 double kl_audio_time(void);
 void kl_audio_play(const float* samples, int frames, double startSeconds);
 void kl_audio_stand_still(int still);

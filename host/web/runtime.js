@@ -264,27 +264,32 @@ var KL = {
   // ---- Sound ----------------------------------------------------------------
   audio: null,
   still: false,
+  // The audio output is opened at the first click or key press: browsers
+  // let a page sound only after one, and an output opened before it runs
+  // (and costs) all the same while it waits.
   audioOpen: function() {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    try {
-      KL.audio = new Context({latencyHint: 'interactive'});
-    } catch (e) {
-      return 0;
-    }
-    // Browsers let a page sound only after a click or a key press.
     var gesture = function() {
       if (KL.still) return;
+      if (!KL.audio) {
+        try {
+          KL.audio = new Context({latencyHint: 'interactive'});
+        } catch (e) {
+          return;
+        }
+        KL.audio.onstatechange = KL.soundChanged;
+      }
       KL.audio.resume().then(KL.soundChanged, KL.soundChanged);
     };
     ['pointerdown', 'keydown'].forEach(function(type) { window.addEventListener(type, gesture, true); });
-    KL.audio.onstatechange = KL.soundChanged;
     KL.soundChanged();
-    return KL.audio.sampleRate;
+    return 1;
   },
   soundChanged: function() {
-    if (Module.klOnSound) Module.klOnSound(KL.audio.state);
+    if (Module.klOnSound) Module.klOnSound(KL.audio ? KL.audio.state : 'suspended');
   },
+  audioRate: function() { return KL.audio ? KL.audio.sampleRate : 0; },
   audioTime: function() {
     return KL.audio && KL.audio.state === 'running' ? KL.audio.currentTime : -1;
   },

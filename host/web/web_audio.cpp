@@ -19,23 +19,31 @@ constexpr double kTailSeconds = 0.1;
 }  // namespace
 
 std::unique_ptr<WebAudio> WebAudio::open() {
-    const double rate = kl_audio_open();
-    if (rate <= 0) return nullptr;
-    return std::unique_ptr<WebAudio>(new WebAudio(static_cast<int>(std::lround(rate))));
+    if (kl_audio_open() == 0) return nullptr;
+    return std::unique_ptr<WebAudio>(new WebAudio());
 }
 
-WebAudio::WebAudio(int sampleRate)
-    : sampleRate_(sampleRate), synth_(std::make_unique<ToneSynth>(sampleRate)), chunk_(kChunkFrames) {}
+WebAudio::WebAudio() : chunk_(kChunkFrames) {}
+
+bool WebAudio::ready() {
+    if (kl_audio_time() < 0) return false;
+    if (!synth_) {
+        sampleRate_ = static_cast<int>(std::lround(kl_audio_rate()));
+        if (sampleRate_ <= 0) return false;
+        synth_ = std::make_unique<ToneSynth>(sampleRate_);
+    }
+    return true;
+}
 
 void WebAudio::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
-    if (kl_audio_time() < 0) return;
+    if (!ready()) return;
     if (!synth_->push(frequencyHz, durationUnits)) return;
     pump();
 }
 
 void WebAudio::pump() {
+    if (!ready()) return;
     const double now = kl_audio_time();
-    if (now < 0) return;
     if (playing_ && startSeconds_ + static_cast<double>(nextFrame_) / sampleRate_ < now) {
         // The output ran past what was scheduled (the page was busy): the
         // next sound starts afresh.

@@ -25,9 +25,12 @@ public:
     void standStill(bool still);
 
 private:
-    explicit WebAudio(int sampleRate);
+    WebAudio();
+    // Sound may play (the output is open and running); the synth is made
+    // for the output's rate once it is known.
+    bool ready();
 
-    int sampleRate_;
+    int sampleRate_ = 0;
     std::unique_ptr<ToneSynth> synth_;
     std::vector<float> chunk_;
     bool playing_ = false;        // samples are scheduled up to nextFrame_

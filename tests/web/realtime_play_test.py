@@ -144,7 +144,9 @@ def main():
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
         # Where the browser lets the page sound at once (headless Chromium
         # may), the page says nothing about it.
-        state, hint = browser.run("return [klAudioContexts[0].state, !document.getElementById('sound').hidden]")
+        # (The page opens its audio output only at the first key press.)
+        state, hint = browser.run("return [klAudioContexts.length ? klAudioContexts[0].state : 'not opened',"
+                                  " !document.getElementById('sound').hidden]")
         check("before a key is pressed the page says that sound comes after one, while it does",
               hint == (state != "running"), "(%s, hint shown: %s)" % (state, hint))
         menu = wait_until("the menu shows", lambda v: highlighted_entry(v) == 0, player, 10)
