@@ -7,7 +7,8 @@ namespace host {
 
 namespace {
 
-static_assert(ScaledPicture::kTileWidth == sizeof(uint64_t), "a run of a tile row is compared as one 64-bit word");
+static_assert(ScaledPicture::kRunWidth == sizeof(uint64_t), "a run is compared as one 64-bit word");
+static_assert(ScaledPicture::kTileWidth % ScaledPicture::kRunWidth == 0, "a tile is whole runs wide");
 
 uint64_t word(const uint8_t* at) {
     uint64_t value = 0;
@@ -63,16 +64,16 @@ bool ScaledPicture::update(const uint8_t* numbers, const std::array<uint32_t, 25
         if (drawn_ && !anyRecoloured) {
             // Most of a row is as it was: skip it eight numbers at a time
             // (memcmp would be a call for each run).
-            while (x + kTileWidth <= width_ && word(now + x) == word(was + x)) x += kTileWidth;
+            while (x + kRunWidth <= width_ && word(now + x) == word(was + x)) x += kRunWidth;
         }
-        for (; x < width_; x += kTileWidth) {
-            const int count = std::min(kTileWidth, width_ - x);
+        for (; x < width_; x += kRunWidth) {
+            const int count = std::min(kRunWidth, width_ - x);
             bool differs = !drawn_ || std::memcmp(now + x, was + x, count) != 0;
             for (int k = 0; !differs && anyRecoloured && k < count; ++k) differs = recoloured[now[x + k]];
             if (!differs) {
                 if (!anyRecoloured) {
-                    while (x + 2 * kTileWidth <= width_ && word(now + x + kTileWidth) == word(was + x + kTileWidth))
-                        x += kTileWidth;
+                    while (x + 2 * kRunWidth <= width_ && word(now + x + kRunWidth) == word(was + x + kRunWidth))
+                        x += kRunWidth;
                 }
                 continue;
             }

@@ -17,8 +17,12 @@ class ScaledPicture {
 public:
     // A tile is this many source pixels; widths and heights of the screens
     // (320x200, 640x400) are whole numbers of tiles.
+    // (Larger tiles, 16x8 or 32x8, copy more pixels for the menu's stars
+    // than the fewer calls save; 8x1 to 8x4 cost the same.)
     static constexpr int kTileWidth = 8;
     static constexpr int kTileHeight = 4;
+    // Pixels are compared and converted in runs of this many.
+    static constexpr int kRunWidth = 8;
 
     // A screen of width x height colour numbers, enlarged factorX x factorY.
     // Everything is to be drawn afresh.
