@@ -3,7 +3,9 @@
 rendering, as on a machine without a GPU): what the page of one game loads,
 compressed; the time from opening the page on localhost to the first frame
 of the menu; the star steps of the menu in real time and the CPU the
-page's process takes; and the speed of a headless script in the page.
+page's process takes (and its main thread), beside the CPU of a bare page
+that only shows a canvas of the same size at the display's rate; and the
+speed of a headless script in the page.
 
     bench/web_bench.py WEB_BUILD
 
@@ -11,6 +13,7 @@ Prints one "name value" line per figure, as the other benchmarks do."""
 
 import gzip
 import os
+import shutil
 import statistics
 import sys
 import time
@@ -19,6 +22,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import web_support  # noqa: E402
 
 STEPS_SECONDS = 10
+# The CPU is measured once the page has settled: for the first seconds the
+# browser still compiles the program's code in the background (the
+# optimising tier of WebAssembly) and paints the page around the picture.
+SETTLE_SECONDS = 3
 
 
 def transfer_bytes(web_build, program):
@@ -31,10 +38,33 @@ def transfer_bytes(web_build, program):
     return total
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+def cpu_seconds(pid, tid=None):
+    path = "/proc/%d/stat" % pid if tid is None else "/proc/%d/task/%d/stat" % (pid, tid)
+    try:
+        with open(path) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def measure_cpu(browser, seconds):
+    """The CPU of the busiest renderer (the page's process) and of its main
+    thread, and of Chromium's GPU process, in % of a core over seconds."""
+    renderers = chromium_processes(browser, "renderer")
+    gpu = chromium_processes(browser, "gpu-process")
+    before = {pid: cpu_seconds(pid) for pid in renderers + gpu}
+    # A process's main thread has the process's id.
+    main_before = {pid: cpu_seconds(pid, pid) for pid in renderers}
+    start = time.monotonic()
+    time.sleep(seconds)
+    spent = {pid: cpu_seconds(pid) - before[pid] for pid in before}
+    elapsed = time.monotonic() - start
+    # The page's process is the renderer that worked; the others idle.
+    page_pid = max(renderers, key=lambda pid: spent[pid])
+    main = cpu_seconds(page_pid, page_pid) - main_before[page_pid]
+    return (100 * spent[page_pid] / elapsed, 100 * main / elapsed,
+            100 * sum(spent[pid] for pid in gpu) / elapsed)
 
 
 def descendants(root):
@@ -80,6 +110,7 @@ def main():
     steps = 300000
     with open(os.path.join(cases, "menu.txt"), "w") as f:
         f.write("at %d shot end.png\n" % (steps // 100))
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "web_canvas_floor.html"), cases)
     server = web_support.Server(web_build, cases)
     browser = web_support.Browser(1280, 1000)
     try:
@@ -93,25 +124,32 @@ def main():
         print("first_frame_median_ms %.1f" % statistics.median(firsts))
         print("first_frame_worst_ms %.1f" % max(firsts))
 
+        print("machine_load_1min %.1f" % os.getloadavg()[0])
         browser.open(server.url + "korvalinx.html?frame-log")
         browser.wait_for("klPage.state === 'running'", 30, "the menu")
-        time.sleep(1)
-        renderers = chromium_processes(browser, "renderer")
-        gpu = chromium_processes(browser, "gpu-process")
-        before = {pid: cpu_seconds(pid) for pid in renderers + gpu}
-        start = time.monotonic()
-        time.sleep(STEPS_SECONDS)
-        spent = {pid: cpu_seconds(pid) - before[pid] for pid in before}
-        elapsed = time.monotonic() - start
-        # The page's process is the renderer that worked; the others idle.
-        page_pid = max(renderers, key=lambda pid: spent[pid])
-        print("menu_cpu_page_process_pct %.1f" % (100 * spent[page_pid] / elapsed))
-        print("menu_cpu_gpu_process_pct %.1f" % (100 * sum(spent[pid] for pid in gpu) / elapsed))
+        time.sleep(SETTLE_SECONDS)
+        canvas = browser.run("var c = document.getElementById('screen'), r = c.getBoundingClientRect();"
+                             "return [c.width, c.height, Math.round(r.width), Math.round(r.height)];")
+        page, main, gpu = measure_cpu(browser, STEPS_SECONDS)
+        print("menu_cpu_page_process_pct %.1f" % page)
+        print("menu_cpu_page_main_thread_pct %.1f" % main)
+        print("menu_cpu_gpu_process_pct %.1f" % gpu)
         ends = [int(x) for x in browser.read_file("/tmp/frames.log").split()]
         periods = sorted((b - a) / 1000 for a, b in zip(ends, ends[1:]) if b > 1000000)
         print("period_median_ms %.3f" % statistics.median(periods))
         print("period_p99_ms %.3f" % periods[min(len(periods) - 1, int(len(periods) * 0.99))])
         print("period_max_ms %.3f" % periods[-1])
+        sys.stdout.flush()
+
+        # The same canvas shown by a page that does nothing else.
+        browser.open(server.url + "cases/web_canvas_floor.html?width=%d&height=%d&cssWidth=%d&cssHeight=%d" %
+                     tuple(canvas))
+        browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the bare canvas")
+        time.sleep(SETTLE_SECONDS)
+        page, main, gpu = measure_cpu(browser, STEPS_SECONDS)
+        print("canvas_pixels %dx%d" % (canvas[0], canvas[1]))
+        print("canvas_floor_cpu_page_process_pct %.1f" % page)
+        sys.stdout.flush()
 
         browser.open(server.url + "korvalinx.html?script=/cases/menu.txt")
         browser.wait_for("klPage.state === 'ended'", 300, "the end of the script")
