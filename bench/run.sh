@@ -294,8 +294,16 @@ if [ -f "$web_build/korvalinx.wasm" ] && "$python" -c "import selenium" 2>/dev/n
     row "browser: korvalinx menu: step period 99th percentile" "≤ 12 ms" "$(figure web.txt period_p99_ms)" " ms" le 12
     row "browser: korvalinx menu: CPU of the page's process" "≤ 10 % of a core" \
         "$(figure web.txt menu_cpu_page_process_pct)" " %" le 10
+    row "browser: korvalinx menu: CPU of the page's main thread" "—" \
+        "$(figure web.txt menu_cpu_page_main_thread_pct)" " %" none
+    row "browser: bare page showing a canvas of $(figure web.txt canvas_pixels) at the display's rate: CPU of its process" \
+        "—" "$(figure web.txt canvas_floor_cpu_page_process_pct)" " %" none
     row "browser: korvalinx menu: CPU of Chromium's GPU process (software compositing)" "—" \
         "$(figure web.txt menu_cpu_gpu_process_pct)" " %" none
+    row "browser: korvalinx menu, every core busy: step period median" "10.0–10.5 ms" \
+        "$(figure web.txt busy_period_median_ms)" " ms" within 10.0 10.5
+    row "browser: korvalinx menu, every core busy: step period 99th percentile" "—" \
+        "$(figure web.txt busy_period_p99_ms)" " ms" none
     row "browser: korvalinx menu, headless script: star steps per second" "≥ 50 000" \
         "$(figure web.txt headless_steps_per_s)" "" ge 50000
 else

@@ -5,9 +5,12 @@ compressed; the time from opening the page on localhost to the first frame
 of the menu; the star steps of the menu in real time and the CPU the
 page's process takes (and its main thread), beside the CPU of a bare page
 that only shows a canvas of the same size at the display's rate; and the
-speed of a headless script in the page.
+speed of a headless script in the page. The menu's star steps are timed
+once more while a busy loop runs on every core of the machine (--busy-cores
+N for fewer, 0 to leave it out): the page then waits for a CPU as a
+player's would beside a build or a game.
 
-    bench/web_bench.py WEB_BUILD
+    bench/web_bench.py [--busy-cores N] WEB_BUILD
 
 Prints one "name value" line per figure, as the other benchmarks do."""
 
@@ -15,6 +18,7 @@ import gzip
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import time
 
@@ -67,6 +71,30 @@ def measure_cpu(browser, seconds):
             100 * sum(spent[pid] for pid in gpu) / elapsed)
 
 
+def menu_steps(browser, server):
+    """Opens the menu with a frame log, lets it settle, and gives the step
+    periods (in ms, sorted; from the program's second second on) and the CPU
+    figures of measure_cpu over STEPS_SECONDS."""
+    browser.open(server.url + "korvalinx.html?frame-log")
+    browser.wait_for("klPage.state === 'running'", 30, "the menu")
+    time.sleep(SETTLE_SECONDS)
+    cpu = measure_cpu(browser, STEPS_SECONDS)
+    ends = [int(x) for x in browser.read_file("/tmp/frames.log").split()]
+    periods = sorted((b - a) / 1000 for a, b in zip(ends, ends[1:]) if b > 1000000)
+    return periods, cpu
+
+
+def print_periods(prefix, periods):
+    print("%speriod_median_ms %.3f" % (prefix, statistics.median(periods)))
+    print("%speriod_p99_ms %.3f" % (prefix, periods[min(len(periods) - 1, int(len(periods) * 0.99))]))
+    print("%speriod_max_ms %.3f" % (prefix, periods[-1]))
+
+
+def busy_loops(count):
+    """count processes that each keep a core busy until killed."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(count)]
+
+
 def descendants(root):
     children = {}
     for entry in os.listdir("/proc"):
@@ -100,7 +128,12 @@ def chromium_processes(browser, kind):
 
 
 def main():
-    web_build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
+    arguments = sys.argv[1:]
+    busy_cores = os.cpu_count() or 1
+    if arguments[:1] == ["--busy-cores"]:
+        busy_cores = int(arguments[1])
+        arguments = arguments[2:]
+    web_build = os.path.abspath(arguments[0] if arguments else "build-web")
     for program in ("korvalinx", "korvalinx-classic"):
         print("transfer_gzip_bytes_%s %d" % (program.replace("-", "_"), transfer_bytes(web_build, program)))
     sys.stdout.flush()
@@ -125,20 +158,13 @@ def main():
         print("first_frame_worst_ms %.1f" % max(firsts))
 
         print("machine_load_1min %.1f" % os.getloadavg()[0])
-        browser.open(server.url + "korvalinx.html?frame-log")
-        browser.wait_for("klPage.state === 'running'", 30, "the menu")
-        time.sleep(SETTLE_SECONDS)
+        periods, (page, main, gpu) = menu_steps(browser, server)
         canvas = browser.run("var c = document.getElementById('screen'), r = c.getBoundingClientRect();"
                              "return [c.width, c.height, Math.round(r.width), Math.round(r.height)];")
-        page, main, gpu = measure_cpu(browser, STEPS_SECONDS)
         print("menu_cpu_page_process_pct %.1f" % page)
         print("menu_cpu_page_main_thread_pct %.1f" % main)
         print("menu_cpu_gpu_process_pct %.1f" % gpu)
-        ends = [int(x) for x in browser.read_file("/tmp/frames.log").split()]
-        periods = sorted((b - a) / 1000 for a, b in zip(ends, ends[1:]) if b > 1000000)
-        print("period_median_ms %.3f" % statistics.median(periods))
-        print("period_p99_ms %.3f" % periods[min(len(periods) - 1, int(len(periods) * 0.99))])
-        print("period_max_ms %.3f" % periods[-1])
+        print_periods("", periods)
         sys.stdout.flush()
 
         # The same canvas shown by a page that does nothing else.
@@ -150,6 +176,18 @@ def main():
         print("canvas_pixels %dx%d" % (canvas[0], canvas[1]))
         print("canvas_floor_cpu_page_process_pct %.1f" % page)
         sys.stdout.flush()
+
+        if busy_cores > 0:
+            busy = busy_loops(busy_cores)
+            try:
+                periods, _ = menu_steps(browser, server)
+            finally:
+                for process in busy:
+                    process.kill()
+                    process.wait()
+            print("busy_cores %d" % busy_cores)
+            print_periods("busy_", periods)
+            sys.stdout.flush()
 
         browser.open(server.url + "korvalinx.html?script=/cases/menu.txt")
         browser.wait_for("klPage.state === 'ended'", 300, "the end of the script")
