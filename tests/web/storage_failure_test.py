@@ -61,13 +61,32 @@ def stored_table(browser):
     return base64.b64decode(value) if value is not None else None
 
 
-def play_a_run_and_save(player, name):
-    """From the intro: a run that the first circle ends, then the name."""
+def folder_table(browser):
+    """korva.bst in the game's folder, or b"" while there is none."""
+    try:
+        return browser.read_file("korva.bst")
+    except Exception:  # the page's file system says why; none is there yet
+        return b""
+
+
+def poll(what, test, timeout=20):
+    """Waits until test() is true; a loaded machine may take its time."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if test():
+            return
+        time.sleep(0.1)
+    raise AssertionError("timed out after %s s waiting for %s" % (timeout, what))
+
+
+def play_a_run_and_save(player, name, saved):
+    """From the intro: a run that the first circle ends, then the name;
+    waits until saved() says the save is over."""
     player.press("Enter")
     time.sleep(5)
     player.type(name)
     player.press("Enter")
-    time.sleep(1.5)
+    poll("the save of " + name, saved)
 
 
 def main():
@@ -88,7 +107,7 @@ def main():
         browser.open(page)
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
         time.sleep(0.5)
-        play_a_run_and_save(player, "Anna")
+        play_a_run_and_save(player, "Anna", lambda: (stored_table(browser) or b"").startswith(b"Anna\r\n"))
         first = stored_table(browser)
         check("a saved list is stored", first is not None and first.startswith(b"Anna\r\n"), repr(first and first[:12]))
 
@@ -97,7 +116,11 @@ def main():
             browser.run(script)
             player.type("x")
             time.sleep(1)
-            play_a_run_and_save(player, "Bert")
+            def told_both():
+                said = browser.run("return klPage.messages")[told:]
+                return (any("did not store korva.bst" in m for m in said)
+                        and any("cannot save the top-ten list" in m for m in said))
+            play_a_run_and_save(player, "Bert", told_both)
             messages = browser.run("return klPage.messages")[told:]
             check(refusal + ": the page tells the player that the list was not stored",
                   any("did not store korva.bst" in m for m in messages), str(messages))
@@ -117,7 +140,7 @@ def main():
         check("without IndexedDB the page says that nothing is kept",
               any("keeps no files" in m for m in messages), str(messages))
         time.sleep(0.5)
-        play_a_run_and_save(player, "Cleo")
+        play_a_run_and_save(player, "Cleo", lambda: folder_table(browser).startswith(b"Cleo\r\n"))
         check("and the game plays and saves for the session",
               browser.read_file("korva.bst").startswith(b"Cleo\r\n"))
     except AssertionError as error:
