@@ -62,12 +62,15 @@ bool RunLogs::open(const std::string& toneLogPath, const std::string& frameLogPa
 }
 
 void RunLogs::toneRequested(int64_t timeUs, uint16_t frequencyHz, uint32_t durationUnits) {
+    if (!tones.active()) return;
     char line[64];
     std::snprintf(line, sizeof line, "%" PRId64 " %u %u\n", timeUs / 1000, unsigned{frequencyHz}, durationUnits);
     tones.writeLine(line);
 }
 
 void RunLogs::stepEnded(int64_t timeUs) {
+    // Every step of every run comes here: without a frame log, nothing to do.
+    if (!frames.active()) return;
     char line[32];
     std::snprintf(line, sizeof line, "%" PRId64 "\n", timeUs);
     frames.writeLine(line);

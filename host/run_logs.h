@@ -28,6 +28,8 @@ public:
     // a write that fails shows at once.
     bool open(const std::string& path, bool lineByLine, std::string& error);
     void writeLine(const char* line);  // with its line feed
+    // A log is kept (and has not failed): only then is a line worth making.
+    bool active() const { return file_ != nullptr; }
 
     // The first write that failed, with the reason (empty while none has);
     // the log ends there.

@@ -193,8 +193,10 @@ void RealtimeBackend::pacedStep(uint32_t periodUs) {
     waitBegins();
     showPicture();
     waitUntilMachineTime(clock_.nowUs() + periodUs);
-    logs_.stepEnded(wallClockUs() - wallStartUs_);
-    tellLogFailure(logs_.frames);
+    if (logs_.frames.active()) {
+        logs_.stepEnded(wallClockUs() - wallStartUs_);
+        tellLogFailure(logs_.frames);
+    }
 }
 
 uint32_t RealtimeBackend::tickCount() { return biosTickAt(startOfDayUs_ + clock_.nowUs()); }
