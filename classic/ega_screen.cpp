@@ -20,7 +20,9 @@ bool onScreen(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeig
 uint8_t colourByte(int colour) { return static_cast<uint8_t>(colour & 0x0F); }
 
 void plot(int x, int y, uint8_t colour) {
-    if (onScreen(x, y)) host::egaMemory()[kWidth * y + x] = colour;
+    if (!onScreen(x, y)) return;
+    host::egaMemory()[kWidth * y + x] = colour;
+    host::markEga(kWidth * y + x);
 }
 
 void fillSpan(int x1, int x2, int y, uint8_t colour) {
@@ -29,6 +31,7 @@ void fillSpan(int x1, int x2, int y, uint8_t colour) {
     int right = std::min(std::max(x1, x2), kWidth - 1);
     uint8_t* row = host::egaMemory() + kWidth * y;
     for (int x = left; x <= right; ++x) row[x] = colour;
+    host::markEga(kWidth * y + left, right - left + 1);
 }
 
 // Bresenham over the whole integer range; off-screen pixels are skipped one
@@ -120,6 +123,7 @@ void setEgaMode() {
 
 void clearEgaScreen() {
     std::fill_n(host::egaMemory(), host::kScreenBytes, uint8_t{0});
+    host::markEga(0, host::kScreenBytes);
     setGraphicsCursor(1, 1);
 }
 
@@ -196,6 +200,7 @@ void fill(int16_t x, int16_t y, int16_t colour, int16_t border) {
             screen[kWidth * sy + px] = paint;
             done[kWidth * sy + px] = 1;
         }
+        host::markEga(kWidth * sy + left, right - left + 1);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= kHeight) continue;
             bool inRun = false;

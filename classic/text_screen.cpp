@@ -33,6 +33,7 @@ void clearTextScreen() {
         text[offset] = ' ';
         text[offset + 1] = currentAttribute;
     }
+    host::markText(0, host::kTextBytes);
 }
 
 // The host never draws a text cursor, so there is nothing to switch off.
@@ -46,12 +47,14 @@ void writeTextAt(int16_t row, int16_t column, const char* text) {
         int offset = cellOffset(row, c);
         memory[offset] = static_cast<uint8_t>(*p);
         memory[offset + 1] = currentAttribute;
+        host::markText(offset, 2);
     }
 }
 
 void setCellAttribute(int16_t row, int16_t column, uint8_t attribute) {
     if (!onTextScreen(row, column)) return;
     host::textMemory()[cellOffset(row, column) + 1] = attribute;
+    host::markText(cellOffset(row, column) + 1, 1);
 }
 
 }  // namespace classic

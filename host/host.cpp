@@ -27,6 +27,9 @@ void setVideoMode(VideoMode mode) {
         m.text[cell * 2 + 1] = 0x07;
     }
     std::memcpy(m.dac.data(), defaultVgaPalette(), m.dac.size());
+    m.vgaMarks.fill(1);
+    m.egaMarks.fill(1);
+    m.textMarks.fill(1);
 }
 
 VideoMode videoMode() { return machine().mode; }

@@ -69,6 +69,10 @@ void HeadlessBackend::endIfScriptUsedUp() {
 }
 
 void HeadlessBackend::advanceTo(int64_t timeUs) {
+#ifdef KL_CHECK_VIDEO_MARKS
+    // Every wait: what a window would show here is what was marked.
+    markCheck_.check();
+#endif
     endIfScriptUsedUp();
     applyEventsUntil(timeUs);
     nowUs_ = timeUs;

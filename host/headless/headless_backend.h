@@ -5,6 +5,7 @@
 #include "host/backend.h"
 #include "host/headless/script.h"
 #include "host/run_logs.h"
+#include "host/video_marks.h"
 
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ private:
     size_t nextEvent_ = 0;
     int64_t nowUs_ = 0;
     RunLogs logs_;
+#ifdef KL_CHECK_VIDEO_MARKS
+    VideoMarkCheck markCheck_;
+#endif
 };
 
 }  // namespace host

@@ -2,9 +2,11 @@
 // by a whole factor with nearest neighbour and then filtering linearly down
 // to the picture rectangle, computed in one pass without the intermediate
 // image. Only the parts of the window that a changed part of the picture
-// reaches are redrawn, and what changed is found in one pass over the
-// machine's screen, which keeps a star step's cost small.
+// reaches are redrawn, and what changed is found where the game marked its
+// writes, which keeps a star step's cost that of its stars.
 #pragma once
+
+#include "host/machine.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,7 +45,10 @@ struct ScaleRegion {
 };
 
 // Writes the output pixels of region (0x00RRGGBB) from source pixels of the
-// same layout; out points at the picture's top left, pitch in pixels.
+// same layout; out points at the picture's top left, pitch in pixels. Each
+// source row the region reads is scaled across once; each output row is
+// then a copy of one of them, or a blend of two, and the rest of its span a
+// copy of it.
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch);
 // The same from palette indices, each read as colours[index & mask]: the
@@ -60,26 +65,37 @@ public:
     // eight pixels at a time; where they differ, converts now's pixels
     // through colours (index & mask) into converted (0x00RRGGBB, same
     // layout; none when null) and brings shown up to date. True when
-    // anything changed.
+    // anything changed. With marks (one byte per kMarkGroupBytes bytes of
+    // now, as machine.h keeps them; width then a multiple of that), only the
+    // marked groups are compared: the rest is taken to be as shown.
     // With axes, regions() are then the output regions to update in the
     // window, tile by tile: neighbouring changed tiles in a row of tiles
     // make one region, which covers what the changed pixels among them reach
     // in the output and no more. drawRegions() are the parts of them to
-    // redraw, smaller: what the changed pixels of each 4-pixel-wide part of a
-    // tile reach. Without axes both are empty.
-    bool update(const uint8_t* now, uint8_t* shown, int width, int height, const uint32_t* colours, uint8_t mask,
-                uint32_t* converted, const ScaleAxis* xAxis, const ScaleAxis* yAxis);
+    // redraw, smaller: what the changed rows of each 4-pixel-wide part of a
+    // tile reach, across the columns that changed in them. Without axes both
+    // are empty.
+    bool update(const uint8_t* now, uint8_t* shown, int width, int height, const uint8_t* marks,
+                const uint32_t* colours, uint8_t mask, uint32_t* converted, const ScaleAxis* xAxis,
+                const ScaleAxis* yAxis);
     const std::vector<ScaleRegion>& regions() const { return regions_; }
     const std::vector<ScaleRegion>& drawRegions() const { return drawRegions_; }
 
 private:
-    // The changed pixels of one part of a band: columns and rows, inclusive;
-    // none while lastColumn < firstColumn.
+    // The changed pixels of one part of a band: the columns, inclusive (none
+    // while lastColumn < firstColumn), and the rows, bit r for the band's
+    // row r.
     struct TileChange {
-        int firstColumn, lastColumn, firstRow, lastRow;
+        int firstColumn, lastColumn;
+        uint32_t rows;
     };
-    static constexpr TileChange kNoChange{1 << 30, -1, 1 << 30, -1};
+    static constexpr TileChange kNoChange{1 << 30, -1, 0};
+    // Compares columns x0 .. x1-1 (multiples of 8) of row y; true when any changed.
+    bool compareRow(const uint8_t* now, uint8_t* shown, int width, int y, int x0, int x1, const uint32_t* colours,
+                    uint8_t mask, uint32_t* converted, bool gather);
     void closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis);
+
+    int bandTop_ = 0;
 
     std::vector<TileChange> patches_;
     std::vector<uint64_t> changedPatches_;  // one bit a patch, in the band at hand

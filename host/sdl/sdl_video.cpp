@@ -4,6 +4,7 @@
 #include "host/machine.h"
 #include "host/sdl/input_map.h"
 #include "host/text_render.h"
+#include "host/video_marks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,10 +134,22 @@ void SdlVideo::toggleFullscreen() {
 }
 
 SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis* yAxis) {
-    const Machine& m = machine();
+    Machine& m = machine();
     const bool newMode = !haveSnapshot_ || m.mode != shownMode_;
+    // What the game wrote since the last look: all there is to compare.
+    uint8_t* marks = marksOf(m.mode);
+    const size_t markCount = static_cast<size_t>((memoryBytesOf(m.mode) + kMarkGroupBytes - 1) >> kMarkShift);
+    auto marksTaken = [&] { std::memset(marks, 0, markCount); };
+#ifdef KL_CHECK_VIDEO_MARKS
+    if (!newMode) {
+        const uint8_t* shown = m.mode == VideoMode::Text80x25 ? shownText_.data() : shownPixels_.data();
+        const int32_t at = firstUnmarkedChange(memoryOf(m.mode), shown, marks, memoryBytesOf(m.mode));
+        if (at >= 0) endByUnmarkedChange(m.mode, at);
+    }
+#endif
     bool whole = newMode;
     const uint8_t* pixels = nullptr;
+    const uint8_t* pixelMarks = marks;
     mask_ = 0x0F;
     if (newMode && m.mode != VideoMode::Vga256)
         for (int i = 0; i < 16; ++i) colours_[i] = rgbFrom6Bit(egaPalette() + i * 3);
@@ -154,12 +167,17 @@ SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis
     case VideoMode::Ega16:
         pixels = m.ega.data();
         break;
-    case VideoMode::Text80x25:
-        if (!newMode && m.text == shownText_) return Change::None;
+    case VideoMode::Text80x25: {
+        const bool written = newMode || std::find(marks, marks + markCount, uint8_t{1}) != marks + markCount;
+        marksTaken();
+        if (!written || (!newMode && m.text == shownText_)) return Change::None;
         renderTextScreen(m.text.data(), textPixels_.data());
         shownText_ = m.text;
         pixels = textPixels_.data();
+        // The cells' marks say nothing about the drawn pixels: all are compared.
+        pixelMarks = nullptr;
         break;
+    }
     }
     sourceSizeOf(m.mode, sourceWidth_, sourceHeight_);
     shownMode_ = m.mode;
@@ -172,10 +190,12 @@ SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis
         if (converted != nullptr)
             for (size_t i = 0; i < count; ++i) converted[i] = colours_[pixels[i] & mask_];
         std::memcpy(shownPixels_.data(), pixels, count);
+        if (pixelMarks != nullptr) marksTaken();
         return Change::All;
     }
-    const bool changed = changes_.update(pixels, shownPixels_.data(), sourceWidth_, sourceHeight_, colours_, mask_,
-                                         converted, xAxis, yAxis);
+    const bool changed = changes_.update(pixels, shownPixels_.data(), sourceWidth_, sourceHeight_, pixelMarks,
+                                         colours_, mask_, converted, xAxis, yAxis);
+    if (pixelMarks != nullptr) marksTaken();
     return changed ? Change::Some : Change::None;
 }
 

@@ -32,8 +32,10 @@ void writeTextBytes(int16_t row, int16_t column, int16_t colour, const uint8_t* 
         for (int32_t y = 0; y < height; ++y) {
             int32_t screenY = top + y;
             if (screenY < 0 || screenY >= host::kScreenHeight) continue;
-            uint8_t* out = screen + screenY * host::kScreenWidth + left;
+            const int32_t offset = screenY * host::kScreenWidth + left;
+            uint8_t* out = screen + offset;
             for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? static_cast<uint8_t>(colour) : 0;
+            host::markVga(offset, 8);
         }
     }
 }

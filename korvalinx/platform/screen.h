@@ -24,6 +24,7 @@ inline uint8_t getPixel(int32_t offset) {
 inline void putPixel(int32_t offset, uint8_t colour) {
     if (offset < 0 || offset >= kFrameBufferBytes) return;
     host::vgaMemory()[offset] = colour;
+    host::markVga(offset);
 }
 
 // Low byte = left pixel. A pair that reaches past either end of the frame
@@ -41,6 +42,8 @@ inline void putPixelPair(int32_t offset, uint16_t pair) {
         uint8_t* at = host::vgaMemory() + offset;
         at[0] = static_cast<uint8_t>(pair & 0xFF);
         at[1] = static_cast<uint8_t>(pair >> 8);
+        host::markVga(offset);
+        host::markVga(offset + 1);
         return;
     }
     putPixel(offset, static_cast<uint8_t>(pair & 0xFF));

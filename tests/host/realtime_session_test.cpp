@@ -130,6 +130,7 @@ void toyGame(const std::function<int64_t()>& now, std::vector<Seen>& seen) {
     };
     for (int step = 0;; ++step) {
         host::vgaMemory()[step % host::kScreenBytes] = static_cast<uint8_t>(step % 250 + 1);
+        host::markVga(step % host::kScreenBytes);
         host::pacedStep(host::kStarStepUs);
         int taken = look();
         if (taken == 'p' << 8) {

@@ -117,7 +117,8 @@ struct ChangeFixture {
         colours[15] = 0xFFFFFF;
     }
     bool update() {
-        return changes.update(now.data(), shown.data(), w, h, colours, 0xFF, converted.data(), &xAxis, &yAxis);
+        return changes.update(now.data(), shown.data(), w, h, nullptr, colours, 0xFF, converted.data(), &xAxis,
+                              &yAxis);
     }
 };
 
@@ -171,16 +172,62 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     EXPECT_EQ(f.changes.regions()[0].y1, yAxis.reachEnd[20]);
 }
 
+// A star's old and new place in one part of a tile, rows apart: drawn as
+// two regions, not over the rows between, which did not change; the window
+// still updates the one rectangle over both.
+TEST(SdlPictureScaler, RowsBetweenChangesAreNotDrawn) {
+    ChangeFixture f;
+    f.now[16 * f.w + 8] = 15;
+    f.now[19 * f.w + 8] = 15;
+    EXPECT_TRUE(f.update());
+    const auto& drawn = f.changes.drawRegions();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].y0, f.yAxis.reachBegin[16]);
+    EXPECT_EQ(drawn[0].y1, f.yAxis.reachEnd[16]);
+    EXPECT_EQ(drawn[1].y0, f.yAxis.reachBegin[19]);
+    EXPECT_EQ(drawn[1].y1, f.yAxis.reachEnd[19]);
+    ASSERT_EQ(f.changes.regions().size(), 1u);
+    EXPECT_EQ(f.changes.regions()[0].y0, f.yAxis.reachBegin[16]);
+    EXPECT_EQ(f.changes.regions()[0].y1, f.yAxis.reachEnd[19]);
+}
+
+// With the marks of the writes, only the marked groups of 64 pixels are
+// looked at: a change elsewhere is not seen (and stays unshown), a marked
+// group that did not change draws nothing.
+TEST(SdlPictureScaler, MarksSayWhereToLook) {
+    ChangeFixture f;
+    std::vector<uint8_t> marks(f.w * f.h / host::kMarkGroupBytes, 0);
+    f.now[100 * f.w + 70] = 15;   // group 1 of row 100: marked
+    f.now[100 * f.w + 200] = 15;  // group 3: not marked
+    marks[(100 * f.w + 70) / host::kMarkGroupBytes] = 1;
+    marks[(150 * f.w) / host::kMarkGroupBytes] = 1;  // written, but unchanged
+    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, marks.data(), f.colours, 0xFF,
+                                 f.converted.data(), &f.xAxis, &f.yAxis));
+    ASSERT_EQ(f.changes.drawRegions().size(), 1u);
+    EXPECT_EQ(f.changes.drawRegions()[0].x0, f.xAxis.reachBegin[70]);
+    EXPECT_EQ(f.shown[100 * f.w + 70], 15);
+    EXPECT_EQ(f.shown[100 * f.w + 200], 0);
+    std::fill(marks.begin(), marks.end(), 0);
+    marks[(150 * f.w) / host::kMarkGroupBytes] = 1;
+    EXPECT_FALSE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, marks.data(), f.colours, 0xFF,
+                                  f.converted.data(), &f.xAxis, &f.yAxis));
+    EXPECT_TRUE(f.changes.regions().empty());
+}
+
 // Redrawing only the draw regions after a change gives the picture that
 // scaling the changed screen whole gives, and every redrawn pixel lies in a
 // region that the window is told to update: for stars, a line of text and
-// a block, at a whole and an uneven window size.
+// a block, at a whole and an uneven window size, with every row compared
+// and with only the marked groups compared.
 TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
     struct Case {
         const char* name;
         int outW, outH;
+        bool marked;
     };
-    for (const Case& c : {Case{"960x720", 960, 720}, Case{"1440x1080", 1440, 1080}, Case{"701x333", 701, 333}}) {
+    for (const Case& c : {Case{"960x720", 960, 720, false}, Case{"1440x1080", 1440, 1080, false},
+                          Case{"701x333", 701, 333, false}, Case{"960x720, marked", 960, 720, true},
+                          Case{"1440x1080, marked", 1440, 1080, true}, Case{"701x333, marked", 701, 333, true}}) {
         SCOPED_TRACE(c.name);
         ChangeFixture f;
         f.xAxis = host::makeScaleAxis(f.w, c.outW, 1 << 15);
@@ -191,16 +238,27 @@ TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
             return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
         };
         for (int i = 0; i < f.w * f.h; ++i) f.now[i] = static_cast<uint8_t>(random(4) == 0 ? random(256) : 0);
-        f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, f.colours, 0xFF, f.converted.data(), nullptr,
-                         nullptr);
+        f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, nullptr, f.colours, 0xFF, f.converted.data(),
+                         nullptr, nullptr);
         std::vector<uint32_t> window(static_cast<size_t>(c.outW) * c.outH, 0);
         host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, {0, 0, c.outW, c.outH}, window.data(), c.outW);
 
-        for (int i = 0; i < 80; ++i) f.now[random(200) * f.w + 4 * i] ^= 15;   // stars
-        for (int x = 40; x < 200; ++x) f.now[120 * f.w + x] = static_cast<uint8_t>(random(256));  // text
+        std::vector<uint8_t> marks(f.w * f.h / host::kMarkGroupBytes, 0);
+        auto put = [&](int at, uint8_t value) {
+            f.now[at] = value;
+            marks[at / host::kMarkGroupBytes] = 1;
+        };
+        for (int i = 0; i < 80; ++i) {
+            const int star = random(200) * f.w + 4 * i;
+            put(star, f.now[star] ^ 15);
+            put(random(200) * f.w + 4 * i + 1, f.now[star]);  // written, perhaps unchanged
+        }
+        for (int x = 40; x < 200; ++x) put(120 * f.w + x, static_cast<uint8_t>(random(256)));  // text
         for (int y = 150; y < 170; ++y)
-            for (int x = 10; x < 30; ++x) f.now[y * f.w + x] = 7;  // a block
-        ASSERT_TRUE(f.update());
+            for (int x = 10; x < 30; ++x) put(y * f.w + x, 7);  // a block
+        ASSERT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, c.marked ? marks.data() : nullptr,
+                                     f.colours, 0xFF, f.converted.data(), &f.xAxis, &f.yAxis));
+        ASSERT_EQ(f.shown, f.now);
         std::vector<uint32_t> updated(window.size(), 0);
         for (const host::ScaleRegion& r : f.changes.drawRegions()) {
             host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, r, window.data(), c.outW);
@@ -235,8 +293,8 @@ TEST(SdlPictureScaler, ChangedPixelsAloneAreConverted) {
     std::fill(f.converted.begin(), f.converted.end(), untouched);
     const int changed[] = {0, 7, 8, 319, 320 * 100 + 163, 320 * 199 + 312, 320 * 200 - 1};
     for (int at : changed) f.now[at] = 15;
-    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, f.colours, 0xFF, f.converted.data(),
-                                 nullptr, nullptr));
+    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, nullptr, f.colours, 0xFF,
+                                 f.converted.data(), nullptr, nullptr));
     EXPECT_TRUE(f.changes.regions().empty());
     EXPECT_EQ(f.shown, f.now);
     for (int i = 0; i < f.w * f.h; ++i) {
@@ -245,8 +303,8 @@ TEST(SdlPictureScaler, ChangedPixelsAloneAreConverted) {
     }
     // Colour numbers of the 16-colour screens are masked.
     f.now[5] = 0x12;
-    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, f.colours, 0x0F, f.converted.data(),
-                                 nullptr, nullptr));
+    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, nullptr, f.colours, 0x0F,
+                                 f.converted.data(), nullptr, nullptr));
     EXPECT_EQ(f.converted[5], f.colours[2]);
 }
 
