@@ -20,18 +20,14 @@ bool onScreen(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeig
 uint8_t colourByte(int colour) { return static_cast<uint8_t>(colour & 0x0F); }
 
 void plot(int x, int y, uint8_t colour) {
-    if (!onScreen(x, y)) return;
-    host::egaMemory()[kWidth * y + x] = colour;
-    host::markEga(kWidth * y + x);
+    if (onScreen(x, y)) host::storeEga(kWidth * y + x, colour);
 }
 
 void fillSpan(int x1, int x2, int y, uint8_t colour) {
     if (y < 0 || y >= kHeight) return;
     int left = std::max(std::min(x1, x2), 0);
     int right = std::min(std::max(x1, x2), kWidth - 1);
-    uint8_t* row = host::egaMemory() + kWidth * y;
-    for (int x = left; x <= right; ++x) row[x] = colour;
-    host::markEga(kWidth * y + left, right - left + 1);
+    host::fillEgaRun(kWidth * y + left, colour, right - left + 1);
 }
 
 // Bresenham over the whole integer range; off-screen pixels are skipped one
@@ -122,8 +118,7 @@ void setEgaMode() {
 }
 
 void clearEgaScreen() {
-    std::fill_n(host::egaMemory(), host::kScreenBytes, uint8_t{0});
-    host::markEga(0, host::kScreenBytes);
+    host::fillEgaRun(0, 0, host::kScreenBytes);
     setGraphicsCursor(1, 1);
 }
 
@@ -196,11 +191,8 @@ void fill(int16_t x, int16_t y, int16_t colour, int16_t border) {
         while (left > 0 && open(left - 1, sy)) --left;
         int right = seed.x;
         while (right < kWidth - 1 && open(right + 1, sy)) ++right;
-        for (int px = left; px <= right; ++px) {
-            screen[kWidth * sy + px] = paint;
-            done[kWidth * sy + px] = 1;
-        }
-        host::markEga(kWidth * sy + left, right - left + 1);
+        for (int px = left; px <= right; ++px) done[kWidth * sy + px] = 1;
+        host::fillEgaRun(kWidth * sy + left, paint, right - left + 1);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= kHeight) continue;
             bool inRun = false;

@@ -30,12 +30,9 @@ void writeGraphicsChar(int16_t row, int16_t column, uint8_t code) {
     const int left = 8 * (column - 1);
     const int top = 8 * (row - 1);
     for (int py = 0; py < 8; ++py) {
-        const int offset = host::kScreenWidth * (top + py) + left;
-        uint8_t* pixels = host::egaMemory() + offset;
-        for (int px = 0; px < 8; ++px) {
-            pixels[px] = (glyph[py] & (0x80 >> px)) != 0 ? colour : 0;
-        }
-        host::markEga(offset, 8);
+        uint8_t pixels[8];
+        for (int px = 0; px < 8; ++px) pixels[px] = (glyph[py] & (0x80 >> px)) != 0 ? colour : 0;
+        host::storeEgaRun(host::kScreenWidth * (top + py) + left, pixels, 8);
     }
 }
 

@@ -28,33 +28,29 @@ void setTextColour(uint8_t foreground, uint8_t background) {
 }
 
 void clearTextScreen() {
-    uint8_t* text = host::textMemory();
+    uint8_t cells[host::kTextBytes];
     for (int offset = 0; offset < host::kTextBytes; offset += 2) {
-        text[offset] = ' ';
-        text[offset + 1] = currentAttribute;
+        cells[offset] = ' ';
+        cells[offset + 1] = currentAttribute;
     }
-    host::markText(0, host::kTextBytes);
+    host::storeTextRun(0, cells, host::kTextBytes);
 }
 
 // The host never draws a text cursor, so there is nothing to switch off.
 void hideCursor() {}
 
 void writeTextAt(int16_t row, int16_t column, const char* text) {
-    uint8_t* memory = host::textMemory();
     int c = column;
     for (const char* p = text; *p != '\0'; ++p, ++c) {
         if (!onTextScreen(row, c)) continue;
-        int offset = cellOffset(row, c);
-        memory[offset] = static_cast<uint8_t>(*p);
-        memory[offset + 1] = currentAttribute;
-        host::markText(offset, 2);
+        const uint8_t cell[2] = {static_cast<uint8_t>(*p), currentAttribute};
+        host::storeTextRun(cellOffset(row, c), cell, 2);
     }
 }
 
 void setCellAttribute(int16_t row, int16_t column, uint8_t attribute) {
     if (!onTextScreen(row, column)) return;
-    host::textMemory()[cellOffset(row, column) + 1] = attribute;
-    host::markText(cellOffset(row, column) + 1, 1);
+    host::storeTextRun(cellOffset(row, column) + 1, &attribute, 1);
 }
 
 }  // namespace classic

@@ -6,6 +6,7 @@
 #include "host/machine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host {
@@ -27,12 +28,105 @@ void setVideoMode(VideoMode mode) {
         m.text[cell * 2 + 1] = 0x07;
     }
     std::memcpy(m.dac.data(), defaultVgaPalette(), m.dac.size());
-    m.vgaMarks.fill(1);
-    m.egaMarks.fill(1);
-    m.textMarks.fill(1);
+    for (VideoMarks* marks : {&m.vgaMarks, &m.egaMarks, &m.textMarks}) marks->all = true;
 }
 
 VideoMode videoMode() { return machine().mode; }
+
+namespace {
+
+// Eight bytes as one word, and the place of the first (lowest) byte that
+// differs between two words, whichever the byte order.
+uint64_t wordAt(const uint8_t* at) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+int firstDifferingByte(uint64_t difference) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
+    return std::countl_zero(difference) / 8;
+}
+int lastDifferingByte(uint64_t difference) {
+    if constexpr (std::endian::native == std::endian::little) return 7 - std::countl_zero(difference) / 8;
+    return 7 - std::countr_zero(difference) / 8;
+}
+
+// The part of count bytes at screen that differs from `from` (count bytes,
+// or one byte repeated): first .. end-1, first == end when none does. A word
+// at a time: the runs are rows of a field or a sprite, rewritten every
+// frame, and mostly the same.
+template <typename From>
+void changedPart(const uint8_t* screen, const From& from, int32_t count, int32_t& first, int32_t& end) {
+    first = 0;
+    end = count;
+    for (;;) {
+        if (first + 8 > count) {
+            while (first < count && screen[first] == from.byte(first)) ++first;
+            break;
+        }
+        const uint64_t difference = wordAt(screen + first) ^ from.word(first);
+        if (difference != 0) {
+            first += firstDifferingByte(difference);
+            break;
+        }
+        first += 8;
+    }
+    if (first == count) return;
+    while (end - 8 >= first) {
+        const uint64_t difference = wordAt(screen + end - 8) ^ from.word(end - 8);
+        if (difference != 0) {
+            end = end - 8 + lastDifferingByte(difference) + 1;
+            return;
+        }
+        end -= 8;
+    }
+    while (screen[end - 1] == from.byte(end - 1)) --end;
+}
+
+struct FromBytes {
+    const uint8_t* bytes;
+    uint64_t word(int32_t at) const { return wordAt(bytes + at); }
+    uint8_t byte(int32_t at) const { return bytes[at]; }
+};
+struct FromValue {
+    uint8_t value;
+    uint64_t word(int32_t) const { return value * uint64_t{0x0101010101010101}; }
+    uint8_t byte(int32_t) const { return value; }
+};
+
+void storeRun(uint8_t* memory, VideoMarks& marks, int32_t offset, const uint8_t* bytes, int32_t count) {
+    int32_t first = 0, end = 0;
+    changedPart(memory + offset, FromBytes{bytes}, count, first, end);
+    if (first == end) return;
+    std::memcpy(memory + offset + first, bytes + first, static_cast<size_t>(end - first));
+    marks.add(offset + first, end - first);
+}
+
+void fillRun(uint8_t* memory, VideoMarks& marks, int32_t offset, uint8_t value, int32_t count) {
+    int32_t first = 0, end = 0;
+    changedPart(memory + offset, FromValue{value}, count, first, end);
+    if (first == end) return;
+    std::memset(memory + offset + first, value, static_cast<size_t>(end - first));
+    marks.add(offset + first, end - first);
+}
+
+}  // namespace
+
+void storeVgaRun(int32_t offset, const uint8_t* bytes, int32_t count) {
+    if (count > 0) storeRun(machine().vga.data(), machine().vgaMarks, offset, bytes, count);
+}
+void fillVgaRun(int32_t offset, uint8_t value, int32_t count) {
+    if (count > 0) fillRun(machine().vga.data(), machine().vgaMarks, offset, value, count);
+}
+void storeEgaRun(int32_t offset, const uint8_t* bytes, int32_t count) {
+    if (count > 0) storeRun(machine().ega.data(), machine().egaMarks, offset, bytes, count);
+}
+void fillEgaRun(int32_t offset, uint8_t value, int32_t count) {
+    if (count > 0) fillRun(machine().ega.data(), machine().egaMarks, offset, value, count);
+}
+void storeTextRun(int32_t offset, const uint8_t* bytes, int32_t count) {
+    if (count > 0) storeRun(machine().text.data(), machine().textMarks, offset, bytes, count);
+}
 
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     uint8_t* entry = machine().dac.data() + index * 3;

@@ -37,15 +37,26 @@ inline uint8_t* egaMemory();   // kScreenBytes bytes, colour numbers 0..15
 inline uint8_t* textMemory();  // kTextBytes bytes: cell (r, c) from 0 at 160*r + 2*c,
                                // the character byte, then the attribute byte
 
-// Every write into video memory marks the bytes it wrote, so that a window
+// Every write into video memory marks the bytes it changed, so that a window
 // redraws what changed without looking at the rest of the screen: a byte
-// written and not marked may stay unseen. One byte at offset, or count bytes
-// from offset (all inside the memory).
+// changed and not marked may stay unseen, a byte marked and not changed is
+// drawn again for nothing. One byte at offset, or count bytes from offset
+// (all inside the memory).
 inline void markVga(int32_t offset);
 inline void markVga(int32_t offset, int32_t count);
 inline void markEga(int32_t offset);
 inline void markEga(int32_t offset, int32_t count);
 inline void markText(int32_t offset, int32_t count);
+
+// Writes that mark what they change and nothing else: a byte, count bytes
+// from bytes, or count bytes of value, at offset (all inside the memory).
+inline void storeVga(int32_t offset, uint8_t value);
+void storeVgaRun(int32_t offset, const uint8_t* bytes, int32_t count);
+void fillVgaRun(int32_t offset, uint8_t value, int32_t count);
+inline void storeEga(int32_t offset, uint8_t value);
+void storeEgaRun(int32_t offset, const uint8_t* bytes, int32_t count);
+void fillEgaRun(int32_t offset, uint8_t value, int32_t count);
+void storeTextRun(int32_t offset, const uint8_t* bytes, int32_t count);
 
 // The DAC: 256 entries of 6-bit red, green, blue.
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);

@@ -27,23 +27,40 @@ private:
     int count_ = 0;
 };
 
-// The marks of video memory (host.h): one byte per group of 64 bytes, 1
-// where a byte of the group was written since the window last looked. A
-// group is a fifth of a 320-pixel row, so a row's groups never straddle
-// rows; a mark costs the writer one store.
-inline constexpr int kMarkShift = 6;
-inline constexpr int kMarkGroupBytes = 1 << kMarkShift;
-inline constexpr int kScreenMarks = kScreenBytes / kMarkGroupBytes;
-inline constexpr int kTextMarks = (kTextBytes + kMarkGroupBytes - 1) / kMarkGroupBytes;
+// The marks of one video memory (host.h): the ranges of bytes written since
+// the window last looked, in the order written, or all of it when more were
+// written than are kept (a new screen being drawn) or the mode changed. A
+// mark costs the writer two stores; where nothing takes the marks (a
+// scripted run), they soon stand at all and cost one.
+struct VideoMarks {
+    static constexpr uint32_t kCapacity = 4096;
+    bool all = true;
+    uint32_t count = 0;
+    std::array<uint32_t, kCapacity> ranges{};  // offset | (length - 1) << 16
+
+    void add(int32_t offset, int32_t length) {
+        if (count < kCapacity) {
+            ranges[count++] = static_cast<uint32_t>(offset) | static_cast<uint32_t>(length - 1) << 16;
+        } else {
+            all = true;
+        }
+    }
+    static int32_t offsetOf(uint32_t range) { return static_cast<int32_t>(range & 0xFFFF); }
+    static int32_t lengthOf(uint32_t range) { return static_cast<int32_t>(range >> 16) + 1; }
+    void clear() {
+        all = false;
+        count = 0;
+    }
+};
 
 struct Machine {
     VideoMode mode = VideoMode::Text80x25;
     std::array<uint8_t, kScreenBytes> vga{};
     std::array<uint8_t, kScreenBytes> ega{};
     std::array<uint8_t, kTextBytes> text{};
-    std::array<uint8_t, kScreenMarks> vgaMarks{};
-    std::array<uint8_t, kScreenMarks> egaMarks{};
-    std::array<uint8_t, kTextMarks> textMarks{};
+    VideoMarks vgaMarks;
+    VideoMarks egaMarks;
+    VideoMarks textMarks;
     std::array<uint8_t, 768> dac{};
     KeyBuffer keys;
     uint8_t shiftFlags = 0;
@@ -60,19 +77,30 @@ inline uint8_t* vgaMemory() { return machineRecord.vga.data(); }
 inline uint8_t* egaMemory() { return machineRecord.ega.data(); }
 inline uint8_t* textMemory() { return machineRecord.text.data(); }
 
-// Marks the groups of bytes offset .. offset+count-1 (none when count <= 0).
-inline void markGroups(uint8_t* marks, int32_t offset, int32_t count) {
-    if (count <= 0) return;
-    const int32_t first = offset >> kMarkShift;
-    const int32_t last = (offset + count - 1) >> kMarkShift;
-    for (int32_t group = first; group <= last; ++group) marks[group] = 1;
+inline void markVga(int32_t offset) { machineRecord.vgaMarks.add(offset, 1); }
+inline void markVga(int32_t offset, int32_t count) {
+    if (count > 0) machineRecord.vgaMarks.add(offset, count);
+}
+inline void markEga(int32_t offset) { machineRecord.egaMarks.add(offset, 1); }
+inline void markEga(int32_t offset, int32_t count) {
+    if (count > 0) machineRecord.egaMarks.add(offset, count);
+}
+inline void markText(int32_t offset, int32_t count) {
+    if (count > 0) machineRecord.textMarks.add(offset, count);
 }
 
-inline void markVga(int32_t offset) { machineRecord.vgaMarks[static_cast<size_t>(offset >> kMarkShift)] = 1; }
-inline void markVga(int32_t offset, int32_t count) { markGroups(machineRecord.vgaMarks.data(), offset, count); }
-inline void markEga(int32_t offset) { machineRecord.egaMarks[static_cast<size_t>(offset >> kMarkShift)] = 1; }
-inline void markEga(int32_t offset, int32_t count) { markGroups(machineRecord.egaMarks.data(), offset, count); }
-inline void markText(int32_t offset, int32_t count) { markGroups(machineRecord.textMarks.data(), offset, count); }
+inline void storeVga(int32_t offset, uint8_t value) {
+    uint8_t& byte = machineRecord.vga[static_cast<size_t>(offset)];
+    if (byte == value) return;
+    byte = value;
+    markVga(offset);
+}
+inline void storeEga(int32_t offset, uint8_t value) {
+    uint8_t& byte = machineRecord.ega[static_cast<size_t>(offset)];
+    if (byte == value) return;
+    byte = value;
+    markEga(offset);
+}
 
 // The memory of a mode and its marks; the text screen's for text mode.
 inline const uint8_t* memoryOf(VideoMode mode) {
@@ -80,10 +108,10 @@ inline const uint8_t* memoryOf(VideoMode mode) {
            : mode == VideoMode::Ega16 ? machineRecord.ega.data()
                                       : machineRecord.text.data();
 }
-inline uint8_t* marksOf(VideoMode mode) {
-    return mode == VideoMode::Vga256 ? machineRecord.vgaMarks.data()
-           : mode == VideoMode::Ega16 ? machineRecord.egaMarks.data()
-                                      : machineRecord.textMarks.data();
+inline VideoMarks& marksOf(VideoMode mode) {
+    return mode == VideoMode::Vga256 ? machineRecord.vgaMarks
+           : mode == VideoMode::Ega16 ? machineRecord.egaMarks
+                                      : machineRecord.textMarks;
 }
 inline int32_t memoryBytesOf(VideoMode mode) { return mode == VideoMode::Text80x25 ? kTextBytes : kScreenBytes; }
 

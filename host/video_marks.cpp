@@ -6,16 +6,20 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace host {
 
-int32_t firstUnmarkedChange(const uint8_t* memory, const uint8_t* copy, const uint8_t* marks, int32_t bytes) {
-    for (int32_t start = 0; start < bytes; start += kMarkGroupBytes) {
-        if (marks[start >> kMarkShift] != 0) continue;
-        const int32_t end = std::min(start + kMarkGroupBytes, bytes);
-        for (int32_t at = start; at < end; ++at)
-            if (memory[at] != copy[at]) return at;
+int32_t firstUnmarkedChange(const uint8_t* memory, const uint8_t* copy, const VideoMarks& marks, int32_t bytes) {
+    if (marks.all) return -1;
+    std::vector<uint8_t> covered(static_cast<size_t>(bytes), 0);
+    for (uint32_t k = 0; k < marks.count; ++k) {
+        const int32_t offset = VideoMarks::offsetOf(marks.ranges[k]);
+        const int32_t end = std::min(offset + VideoMarks::lengthOf(marks.ranges[k]), bytes);
+        for (int32_t at = offset; at < end; ++at) covered[static_cast<size_t>(at)] = 1;
     }
+    for (int32_t at = 0; at < bytes; ++at)
+        if (covered[static_cast<size_t>(at)] == 0 && memory[at] != copy[at]) return at;
     return -1;
 }
 
@@ -28,13 +32,13 @@ void endByUnmarkedChange(VideoMode mode, int32_t offset) {
 void VideoMarkCheck::check() {
     const Machine& m = machine();
     const int32_t bytes = memoryBytesOf(m.mode);
-    uint8_t* marks = marksOf(m.mode);
+    VideoMarks& marks = marksOf(m.mode);
     if (haveCopy_ && m.mode == mode_) {
         const int32_t at = firstUnmarkedChange(memoryOf(m.mode), copy_.data(), marks, bytes);
         if (at >= 0) endByUnmarkedChange(m.mode, at);
     }
     std::memcpy(copy_.data(), memoryOf(m.mode), static_cast<size_t>(bytes));
-    std::memset(marks, 0, static_cast<size_t>((bytes + kMarkGroupBytes - 1) >> kMarkShift));
+    marks.clear();
     haveCopy_ = true;
     mode_ = m.mode;
 }

@@ -16,9 +16,11 @@ namespace host {
 // The exit status of a run that found a change without its mark.
 inline constexpr int kUnmarkedChangeStatus = 70;
 
-// The first byte of `bytes` at which memory differs from copy in a group of
-// bytes whose mark (machine.h) is not set; -1 when there is none.
-int32_t firstUnmarkedChange(const uint8_t* memory, const uint8_t* copy, const uint8_t* marks, int32_t bytes);
+struct VideoMarks;
+
+// The first of `bytes` bytes at which memory differs from copy and that no
+// mark (machine.h) covers; -1 when there is none (or everything is marked).
+int32_t firstUnmarkedChange(const uint8_t* memory, const uint8_t* copy, const VideoMarks& marks, int32_t bytes);
 
 // Ends the run (ProgramEnd, kUnmarkedChangeStatus) with a message that names
 // the byte and the screen.

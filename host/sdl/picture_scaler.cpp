@@ -11,12 +11,6 @@ namespace host {
 
 namespace {
 
-// Tiles of 8x8 source pixels for the window updates, patches of 4x8 for
-// the drawing: the stars of one tile (every fourth column) are drawn apart.
-constexpr int kTile = 8;
-constexpr int kPatch = 4;
-constexpr int kPatchesPerTile = kTile / kPatch;
-
 // The outputs that source pixels begin .. end-1 reach: begin == end when none.
 void reachOf(const ScaleAxis& axis, int begin, int end, int& from, int& to) {
     from = static_cast<int>(axis.first.size());
@@ -50,14 +44,19 @@ struct IndexedRow {
     uint32_t operator[](int x) const { return colours[pixels[x] & mask]; }
 };
 
-// Outputs x0 .. x1-1 of one source row, scaled across: span by span, each
-// span one colour, filled.
+// One source row scaled across, over the spans first .. first+count-1 of
+// the axis: one colour a span.
 template <typename Row>
-void scaleAcross(const Row& row, const ScaleAxis& axis, int x0, int x1, uint32_t* out) {
-    for (size_t k = static_cast<size_t>(axis.spanOf[static_cast<size_t>(x0)]); x0 < x1; ++k) {
-        const ScaleSpan& span = axis.spans[k];
-        const int end = std::min(span.end, x1);
-        const uint32_t value = blend(row[span.first], row[span.second], span.weight);
+void scaleAcross(const Row& row, const ScaleSpan* spans, int count, uint32_t* values) {
+    for (int k = 0; k < count; ++k) values[k] = blend(row[spans[k].first], row[spans[k].second], spans[k].weight);
+}
+
+// One output row, outputs x0 .. x1-1, from the values of its spans: each
+// span filled with its colour.
+void fillRow(const uint32_t* values, const ScaleSpan* spans, int count, int x0, int x1, uint32_t* out) {
+    for (int k = 0; k < count; ++k) {
+        const int end = std::min(spans[k].end, x1);
+        const uint32_t value = values[k];
         for (int n = end - x0; n > 0; --n) *out++ = value;
         x0 = end;
     }
@@ -70,10 +69,6 @@ void copyRow(uint32_t* out, const uint32_t* from, int width) {
     } else {
         std::memcpy(out, from, static_cast<size_t>(width) * sizeof(uint32_t));
     }
-}
-
-void blendRows(const uint32_t* top, const uint32_t* bottom, uint32_t share, uint32_t* out, int width) {
-    for (int x = 0; x < width; ++x) out[x] = blend(top[x], bottom[x], share);
 }
 
 }  // namespace
@@ -124,31 +119,35 @@ ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
 
 namespace {
 
-// The source rows of a region scaled across, two at a time (a blended row
-// needs both of its rows; the rows go down the region).
+// The source rows of a region scaled across, as the colours of its spans,
+// two rows at a time (a blended row needs both of its rows; the rows go down
+// the region).
 class AcrossRows {
 public:
-    explicit AcrossRows(int width) {
+    explicit AcrossRows(int spans) {
         // Kept from one region to the next: the window draws many a step.
         static thread_local std::vector<uint32_t> storage;
-        if (storage.size() < 2 * static_cast<size_t>(width)) storage.resize(2 * static_cast<size_t>(width));
+        if (storage.size() < 3 * static_cast<size_t>(spans)) storage.resize(3 * static_cast<size_t>(spans));
         rows_[0] = storage.data();
-        rows_[1] = storage.data() + width;
+        rows_[1] = storage.data() + spans;
+        blended_ = storage.data() + 2 * spans;
     }
     // Source row s scaled across, made unless at hand; keep is a source row
     // that must stay at hand too.
     template <typename RowOf>
-    const uint32_t* row(const RowOf& rowOf, int s, int keep, const ScaleAxis& xAxis, int x0, int x1) {
+    const uint32_t* row(const RowOf& rowOf, int s, int keep, const ScaleSpan* spans, int count) {
         for (int i = 0; i < 2; ++i)
             if (source_[i] == s) return rows_[i];
         const int slot = source_[0] == keep ? 1 : 0;
-        scaleAcross(rowOf(s), xAxis, x0, x1, rows_[slot]);
+        scaleAcross(rowOf(s), spans, count, rows_[slot]);
         source_[slot] = s;
         return rows_[slot];
     }
+    uint32_t* blended() { return blended_; }
 
 private:
     uint32_t* rows_[2];
+    uint32_t* blended_;
     int source_[2] = {-1, -1};
 };
 
@@ -157,21 +156,26 @@ void scaleRegionOf(const RowOf& rowOf, const ScaleAxis& xAxis, const ScaleAxis& 
                    uint32_t* out, int outPitch) {
     const int width = region.x1 - region.x0;
     if (width <= 0 || region.y1 <= region.y0) return;
-    AcrossRows across(width);
+    const int firstSpan = xAxis.spanOf[static_cast<size_t>(region.x0)];
+    const int spanCount = xAxis.spanOf[static_cast<size_t>(region.x1 - 1)] - firstSpan + 1;
+    const ScaleSpan* spans = xAxis.spans.data() + firstSpan;
+    AcrossRows across(spanCount);
     auto line = [&](int y) { return out + static_cast<size_t>(y) * outPitch + region.x0; };
     size_t k = static_cast<size_t>(yAxis.spanOf[static_cast<size_t>(region.y0)]);
     for (int y = region.y0; y < region.y1; ++k) {
         const ScaleSpan& span = yAxis.spans[k];
         const int end = std::min(span.end, region.y1);
-        const uint32_t* top = across.row(rowOf, span.first, -1, xAxis, region.x0, region.x1);
-        const uint32_t* first = top;
+        const uint32_t* values = across.row(rowOf, span.first, -1, spans, spanCount);
         if (span.weight != 0) {
-            const uint32_t* bottom = across.row(rowOf, span.second, span.first, xAxis, region.x0, region.x1);
-            blendRows(top, bottom, span.weight, line(y), width);
-            first = line(y++);
+            const uint32_t* bottom = across.row(rowOf, span.second, span.first, spans, spanCount);
+            uint32_t* blended = across.blended();
+            for (int i = 0; i < spanCount; ++i) blended[i] = blend(values[i], bottom[i], span.weight);
+            values = blended;
         }
+        uint32_t* first = line(y);
+        fillRow(values, spans, spanCount, region.x0, region.x1, first);
         // The rest of the span repeats its first row.
-        for (; y < end; ++y) copyRow(line(y), first, width);
+        for (++y; y < end; ++y) copyRow(line(y), first, width);
     }
 }
 
@@ -190,130 +194,85 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
     scaleRegionOf(rowOf, xAxis, yAxis, region, out, outPitch);
 }
 
-bool PictureChanges::compareRow(const uint8_t* now, uint8_t* shown, int width, int y, int x0, int x1,
-                                const uint32_t* colours, uint8_t mask, uint32_t* converted, bool gather) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-    const uint8_t* after = now + row;
-    uint8_t* before = shown + row;
-    const uint32_t rowBit = uint32_t{1} << (y - bandTop_);
-    bool changed = false;
-    for (; x0 < x1; x0 += kTile) {
-        uint64_t is = 0, was = 0;
-        std::memcpy(&is, after + x0, sizeof is);
-        std::memcpy(&was, before + x0, sizeof was);
-        if (is == was) continue;
-        changed = true;
-        // Few of the eight differ, as a rule: each is looked at.
-        for (int x = x0; x < x0 + kTile; ++x) {
-            if (after[x] == before[x]) continue;
-            if (converted != nullptr) converted[row + static_cast<size_t>(x)] = colours[after[x] & mask];
-            if (!gather) continue;
-            const int index = x / kPatch;
-            changedPatches_[static_cast<size_t>(index / 64)] |= uint64_t{1} << (index % 64);
-            TileChange& patch = patches_[static_cast<size_t>(index)];
-            patch.firstColumn = std::min(patch.firstColumn, x);
-            patch.lastColumn = std::max(patch.lastColumn, x);
-            patch.rows |= rowBit;
-        }
-        std::memcpy(before + x0, &is, sizeof is);
-    }
-    return changed;
-}
-
-bool PictureChanges::update(const uint8_t* now, uint8_t* shown, int width, int height, const uint8_t* marks,
-                            const uint32_t* colours, uint8_t mask, uint32_t* converted, const ScaleAxis* xAxis,
-                            const ScaleAxis* yAxis) {
+void PictureChanges::clear() {
+    rects_.clear();
     regions_.clear();
     drawRegions_.clear();
-    const bool gather = xAxis != nullptr && yAxis != nullptr;
-    const int compared = width / kTile * kTile;
-    const int groupsPerRow = width / kMarkGroupBytes;
-    if (gather) {
-        patches_.assign(static_cast<size_t>(width / kPatch), kNoChange);
-        changedPatches_.assign((patches_.size() + 63) / 64, 0);
-        changedList_.resize(patches_.size());
-    }
-    bool anyChanged = false;
-    for (int ty = 0; ty < height; ty += kTile) {
-        const int bandEnd = std::min(ty + kTile, height);
-        if (marks != nullptr) {
-            // A band nothing was written to is passed over whole.
-            const uint8_t* bandMarks = marks + static_cast<size_t>(ty) * static_cast<size_t>(groupsPerRow);
-            const size_t count = static_cast<size_t>(bandEnd - ty) * static_cast<size_t>(groupsPerRow);
-            if (std::find(bandMarks, bandMarks + count, uint8_t{1}) == bandMarks + count) continue;
-        }
-        bandTop_ = ty;
-        bool bandChanged = false;
-        for (int y = ty; y < bandEnd; ++y) {
-            if (marks != nullptr) {
-                const uint8_t* rowMarks = marks + static_cast<size_t>(y) * static_cast<size_t>(groupsPerRow);
-                for (int g = 0; g < groupsPerRow; ++g) {
-                    if (rowMarks[g] == 0) continue;
-                    const int x0 = g * kMarkGroupBytes;
-                    bandChanged |= compareRow(now, shown, width, y, x0, x0 + kMarkGroupBytes, colours, mask,
-                                              converted, gather);
-                }
-                continue;
-            }
-            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-            if (std::memcmp(shown + row, now + row, static_cast<size_t>(width)) == 0) continue;
-            bandChanged |= compareRow(now, shown, width, y, 0, compared, colours, mask, converted, gather);
-        }
-        if (!bandChanged) continue;
-        anyChanged = true;
-        if (gather) closeBand(*xAxis, *yAxis);
-    }
-    return anyChanged;
 }
 
-void PictureChanges::closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
-    // The changed patches, left to right, taken from their bits (few are).
-    int* changed = changedList_.data();
-    int count = 0;
-    for (size_t w = 0; w < changedPatches_.size(); ++w) {
-        for (uint64_t bits = changedPatches_[w]; bits != 0; bits &= bits - 1)
-            changed[count++] = static_cast<int>(w * 64) + std::countr_zero(bits);
-        changedPatches_[w] = 0;
+namespace {
+
+// a and b, over the same rows side by side or over the same columns one
+// above the other, as one rectangle.
+bool joined(ScaleRegion& a, const ScaleRegion& b) {
+    if (b.y0 == a.y0 && b.y1 == a.y1 && b.x0 <= a.x1 && b.x1 >= a.x0) {
+        a.x0 = std::min(a.x0, b.x0);
+        a.x1 = std::max(a.x1, b.x1);
+        return true;
     }
-    auto join = [](TileChange& into, const TileChange& c) {
-        into.firstColumn = std::min(into.firstColumn, c.firstColumn);
-        into.lastColumn = std::max(into.lastColumn, c.lastColumn);
-        into.rows |= c.rows;
-    };
-    // What source columns and rows (of the band, inclusive) reach.
-    auto add = [&](std::vector<ScaleRegion>& to, const TileChange& c, int firstRow, int lastRow) {
+    if (b.x0 == a.x0 && b.x1 == a.x1 && b.y0 <= a.y1 && b.y1 >= a.y0) {
+        a.y0 = std::min(a.y0, b.y0);
+        a.y1 = std::max(a.y1, b.y1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void PictureChanges::add(int x0, int y0, int x1, int y1) {
+    const ScaleRegion rect{x0, y0, x1, y1};
+    if (rects_.empty() || !joined(rects_.back(), rect)) {
+        rects_.push_back(rect);
+        return;
+    }
+    // A row made whole pixel by pixel may now go on from the row above it.
+    if (rects_.size() >= 2 && joined(rects_[rects_.size() - 2], rects_.back())) rects_.pop_back();
+}
+
+void PictureChanges::addMarks(const VideoMarks& marks, int width) {
+    for (uint32_t k = 0; k < marks.count; ++k) {
+        int offset = VideoMarks::offsetOf(marks.ranges[k]);
+        int length = VideoMarks::lengthOf(marks.ranges[k]);
+        // A range may go on over several rows: a row at a time.
+        while (length > 0) {
+            const int y = offset / width;
+            const int x = offset - y * width;
+            const int part = std::min(length, width - x);
+            add(x, y, x + part, y + 1);
+            offset += part;
+            length -= part;
+        }
+    }
+}
+
+namespace {
+// Update regions this far apart (output rows) over the same columns are
+// joined: one rectangle for the window instead of two, at the cost of the
+// few rows between.
+constexpr int kJoinedGapRows = 8;
+}  // namespace
+
+void PictureChanges::map(const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
+    regions_.clear();
+    drawRegions_.clear();
+    for (const ScaleRegion& c : rects_) {
         ScaleRegion r{};
-        reachOf(xAxis, c.firstColumn, c.lastColumn + 1, r.x0, r.x1);
-        reachOf(yAxis, bandTop_ + firstRow, bandTop_ + lastRow + 1, r.y0, r.y1);
-        if (r.x0 < r.x1 && r.y0 < r.y1) to.push_back(r);
-    };
-    // To draw: each changed patch on its own, but neighbours changed in the
-    // same rows (a line of text, a filled block) together; each run of
-    // changed rows apart (a star's old and new place, the rows between
-    // untouched).
-    for (int k = 0; k < count;) {
-        TileChange run = patches_[static_cast<size_t>(changed[k])];
-        for (++k; k < count && changed[k] == changed[k - 1] + 1; ++k) {
-            const TileChange& next = patches_[static_cast<size_t>(changed[k])];
-            if (next.rows != run.rows) break;
-            join(run, next);
+        reachOf(xAxis, c.x0, c.x1, r.x0, r.x1);
+        reachOf(yAxis, c.y0, c.y1, r.y0, r.y1);
+        if (r.x0 >= r.x1 || r.y0 >= r.y1) continue;
+        drawRegions_.push_back(r);
+        if (!regions_.empty()) {
+            ScaleRegion& last = regions_.back();
+            if (r.x0 == last.x0 && r.x1 == last.x1 && r.y0 <= last.y1 + kJoinedGapRows &&
+                r.y1 + kJoinedGapRows >= last.y0) {
+                last.y0 = std::min(last.y0, r.y0);
+                last.y1 = std::max(last.y1, r.y1);
+                continue;
+            }
         }
-        for (uint32_t rows = run.rows; rows != 0;) {
-            const int first = std::countr_zero(rows);
-            const int last = first + std::countr_one(rows >> first) - 1;
-            add(drawRegions_, run, first, last);
-            rows &= ~((uint32_t{2} << last) - 1);
-        }
+        regions_.push_back(r);
     }
-    // To update: neighbouring changed tiles make one region, the bounds of
-    // their changed pixels as far as those reach in the output.
-    for (int k = 0; k < count;) {
-        TileChange run = patches_[static_cast<size_t>(changed[k])];
-        for (++k; k < count && changed[k] / kPatchesPerTile - changed[k - 1] / kPatchesPerTile <= 1; ++k)
-            join(run, patches_[static_cast<size_t>(changed[k])]);
-        add(regions_, run, std::countr_zero(run.rows), 31 - std::countl_zero(run.rows));
-    }
-    for (int k = 0; k < count; ++k) patches_[static_cast<size_t>(changed[k])] = kNoChange;
 }
 
 }  // namespace host

@@ -58,48 +58,32 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
                  const ScaleAxis& xAxis, const ScaleAxis& yAxis, const ScaleRegion& region, uint32_t* out,
                  int outPitch);
 
-// What changed in a picture of palette indices since it was last shown.
+// What changed in the picture since it was last shown, as rectangles of
+// source pixels, and the parts of the window they reach.
 class PictureChanges {
 public:
-    // Compares now with shown (both width x height, width a multiple of 8)
-    // eight pixels at a time; where they differ, converts now's pixels
-    // through colours (index & mask) into converted (0x00RRGGBB, same
-    // layout; none when null) and brings shown up to date. True when
-    // anything changed. With marks (one byte per kMarkGroupBytes bytes of
-    // now, as machine.h keeps them; width then a multiple of that), only the
-    // marked groups are compared: the rest is taken to be as shown.
-    // With axes, regions() are then the output regions to update in the
-    // window, tile by tile: neighbouring changed tiles in a row of tiles
-    // make one region, which covers what the changed pixels among them reach
-    // in the output and no more. drawRegions() are the parts of them to
-    // redraw, smaller: what the changed rows of each 4-pixel-wide part of a
-    // tile reach, across the columns that changed in them. Without axes both
-    // are empty.
-    bool update(const uint8_t* now, uint8_t* shown, int width, int height, const uint8_t* marks,
-                const uint32_t* colours, uint8_t mask, uint32_t* converted, const ScaleAxis* xAxis,
-                const ScaleAxis* yAxis);
+    void clear();
+    // Source pixels x0 .. x1-1 of rows y0 .. y1-1 changed. A rectangle that
+    // goes on from the one before it, over the same rows to the right or
+    // over the same columns downwards (a line of text, the rows of a glyph,
+    // a sprite, a block), joins it.
+    void add(int x0, int y0, int x1, int y1);
+    // The ranges that marks (machine.h) hold, in a picture width pixels wide.
+    void addMarks(const VideoMarks& marks, int width);
+    bool empty() const { return rects_.empty(); }
+    // Each changed rectangle: x0, y0, x1, y1 in source pixels.
+    const std::vector<ScaleRegion>& rects() const { return rects_; }
+
+    // Through the axes: drawRegions() are then the output regions that the
+    // changed rectangles reach, to redraw; regions() the ones to update in
+    // the window, each a draw region or the bounds of a few over the same
+    // columns close above one another (a star's old and new place).
+    void map(const ScaleAxis& xAxis, const ScaleAxis& yAxis);
     const std::vector<ScaleRegion>& regions() const { return regions_; }
     const std::vector<ScaleRegion>& drawRegions() const { return drawRegions_; }
 
 private:
-    // The changed pixels of one part of a band: the columns, inclusive (none
-    // while lastColumn < firstColumn), and the rows, bit r for the band's
-    // row r.
-    struct TileChange {
-        int firstColumn, lastColumn;
-        uint32_t rows;
-    };
-    static constexpr TileChange kNoChange{1 << 30, -1, 0};
-    // Compares columns x0 .. x1-1 (multiples of 8) of row y; true when any changed.
-    bool compareRow(const uint8_t* now, uint8_t* shown, int width, int y, int x0, int x1, const uint32_t* colours,
-                    uint8_t mask, uint32_t* converted, bool gather);
-    void closeBand(const ScaleAxis& xAxis, const ScaleAxis& yAxis);
-
-    int bandTop_ = 0;
-
-    std::vector<TileChange> patches_;
-    std::vector<uint64_t> changedPatches_;  // one bit a patch, in the band at hand
-    std::vector<int> changedList_;          // their numbers, for closeBand
+    std::vector<ScaleRegion> rects_;
     std::vector<ScaleRegion> regions_;
     std::vector<ScaleRegion> drawRegions_;
 };

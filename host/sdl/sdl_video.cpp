@@ -44,7 +44,6 @@ std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int
     video->windowedWidth_ = width;
     video->windowedHeight_ = height;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
-    video->shownPixels_.assign(largest, 0);
     video->textPixels_.resize(largest);
     // The window's own surface, not one emulated with a texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -133,23 +132,22 @@ void SdlVideo::toggleFullscreen() {
     windowChanged();
 }
 
-SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis* yAxis) {
+SdlVideo::Change SdlVideo::updatePicture() {
     Machine& m = machine();
     const bool newMode = !haveSnapshot_ || m.mode != shownMode_;
-    // What the game wrote since the last look: all there is to compare.
-    uint8_t* marks = marksOf(m.mode);
-    const size_t markCount = static_cast<size_t>((memoryBytesOf(m.mode) + kMarkGroupBytes - 1) >> kMarkShift);
-    auto marksTaken = [&] { std::memset(marks, 0, markCount); };
+    // What the game changed since the last look: all there is to draw.
+    VideoMarks& marks = marksOf(m.mode);
 #ifdef KL_CHECK_VIDEO_MARKS
     if (!newMode) {
-        const uint8_t* shown = m.mode == VideoMode::Text80x25 ? shownText_.data() : shownPixels_.data();
+        const uint8_t* shown = m.mode == VideoMode::Text80x25 ? shownText_.data() : checkedPixels_.data();
         const int32_t at = firstUnmarkedChange(memoryOf(m.mode), shown, marks, memoryBytesOf(m.mode));
         if (at >= 0) endByUnmarkedChange(m.mode, at);
     }
+    if (m.mode == VideoMode::Vga256) checkedPixels_ = m.vga;
+    if (m.mode == VideoMode::Ega16) checkedPixels_ = m.ega;
 #endif
-    bool whole = newMode;
-    const uint8_t* pixels = nullptr;
-    const uint8_t* pixelMarks = marks;
+    bool whole = newMode || marks.all;
+    changes_.clear();
     mask_ = 0x0F;
     if (newMode && m.mode != VideoMode::Vga256)
         for (int i = 0; i < 16; ++i) colours_[i] = rgbFrom6Bit(egaPalette() + i * 3);
@@ -161,42 +159,55 @@ SdlVideo::Change SdlVideo::updatePicture(const ScaleAxis* xAxis, const ScaleAxis
             shownDac_ = m.dac;
             whole = true;
         }
-        pixels = m.vga.data();
+        pixels_ = m.vga.data();
         mask_ = 0xFF;
+        if (!whole) changes_.addMarks(marks, kScreenWidth);
         break;
     case VideoMode::Ega16:
-        pixels = m.ega.data();
+        pixels_ = m.ega.data();
+        if (!whole) changes_.addMarks(marks, kScreenWidth);
         break;
-    case VideoMode::Text80x25: {
-        const bool written = newMode || std::find(marks, marks + markCount, uint8_t{1}) != marks + markCount;
-        marksTaken();
-        if (!written || (!newMode && m.text == shownText_)) return Change::None;
+    case VideoMode::Text80x25:
+        if (!whole && marks.count == 0) return Change::None;
+        if (!whole) {
+            // The cells that changed, each as the 8x16 pixels it is drawn in.
+            for (int cell = 0; cell < kTextColumns * kTextRows; ++cell) {
+                if (m.text[2 * cell] == shownText_[2 * cell] && m.text[2 * cell + 1] == shownText_[2 * cell + 1])
+                    continue;
+                const int x = cell % kTextColumns * 8, y = cell / kTextColumns * 16;
+                changes_.add(x, y, x + 8, y + 16);
+            }
+        }
+        marks.clear();
+        if (!whole && changes_.empty()) return Change::None;
         renderTextScreen(m.text.data(), textPixels_.data());
         shownText_ = m.text;
-        pixels = textPixels_.data();
-        // The cells' marks say nothing about the drawn pixels: all are compared.
-        pixelMarks = nullptr;
+        pixels_ = textPixels_.data();
         break;
     }
-    }
+    marks.clear();
     sourceSizeOf(m.mode, sourceWidth_, sourceHeight_);
     shownMode_ = m.mode;
     haveSnapshot_ = true;
-    const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
     // The window surface is drawn from the indices themselves; only a
     // renderer's texture needs the picture converted.
-    uint32_t* converted = useSurface_ ? nullptr : current_.data();
     if (whole) {
-        if (converted != nullptr)
-            for (size_t i = 0; i < count; ++i) converted[i] = colours_[pixels[i] & mask_];
-        std::memcpy(shownPixels_.data(), pixels, count);
-        if (pixelMarks != nullptr) marksTaken();
+        if (!useSurface_) {
+            const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
+            for (size_t i = 0; i < count; ++i) current_[i] = colours_[pixels_[i] & mask_];
+        }
         return Change::All;
     }
-    const bool changed = changes_.update(pixels, shownPixels_.data(), sourceWidth_, sourceHeight_, pixelMarks,
-                                         colours_, mask_, converted, xAxis, yAxis);
-    if (pixelMarks != nullptr) marksTaken();
-    return changed ? Change::Some : Change::None;
+    if (changes_.empty()) return Change::None;
+    if (!useSurface_) {
+        for (const ScaleRegion& r : changes_.rects())
+            for (int y = r.y0; y < r.y1; ++y)
+                for (int x = r.x0; x < r.x1; ++x) {
+                    const size_t at = static_cast<size_t>(y) * sourceWidth_ + x;
+                    current_[at] = colours_[pixels_[at] & mask_];
+                }
+    }
+    return Change::Some;
 }
 
 void SdlVideo::outputSize(int& width, int& height) {
@@ -217,7 +228,7 @@ void SdlVideo::presentOnSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     // What is not drawn now must all be drawn once the window is back.
     if (surface == nullptr) {
-        updatePicture(nullptr, nullptr);
+        updatePicture();
         surfaceFull_ = true;
         return;
     }
@@ -231,7 +242,7 @@ void SdlVideo::presentOnSurface() {
     sourceSizeOf(machine().mode, width, height);
     const PictureRect rect = layoutPicture(surface->w, surface->h, width, height, options_);
     if (rect.width <= 0 || rect.height <= 0) {
-        updatePicture(nullptr, nullptr);
+        updatePicture();
         surfaceFull_ = true;
         return;
     }
@@ -246,7 +257,7 @@ void SdlVideo::presentOnSurface() {
         axisRect_ = rect;
         surfaceFull_ = true;
     }
-    const Change change = surfaceFull_ ? updatePicture(nullptr, nullptr) : updatePicture(&xAxis_, &yAxis_);
+    const Change change = updatePicture();
     if (change == Change::All) surfaceFull_ = true;
     if (!surfaceFull_ && change == Change::None) return;
 
@@ -258,7 +269,7 @@ void SdlVideo::presentOnSurface() {
     uint32_t* picture = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * pitch + rect.x;
     const uint32_t opaque = surface->format->Amask;
     auto draw = [&](const ScaleRegion& region) {
-        scaleRegion(shownPixels_.data(), colours_, mask_, sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
+        scaleRegion(pixels_, colours_, mask_, sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
         if (opaque != 0)
             for (int y = region.y0; y < region.y1; ++y)
                 for (int x = region.x0; x < region.x1; ++x) picture[static_cast<size_t>(y) * pitch + x] |= opaque;
@@ -271,6 +282,13 @@ void SdlVideo::presentOnSurface() {
         surfaceFull_ = false;
         return;
     }
+    changes_.map(xAxis_, yAxis_);
+    // After the sleep between steps none of the rows to draw is in the
+    // cache: all are asked for at once, before the first is drawn, rather
+    // than waited for one by one.
+    for (const ScaleRegion& region : changes_.drawRegions())
+        for (int y = region.y0; y < region.y1; ++y)
+            __builtin_prefetch(picture + static_cast<size_t>(y) * pitch + region.x0, 1);
     for (const ScaleRegion& region : changes_.drawRegions()) draw(region);
     updateRects_.clear();
     for (const ScaleRegion& region : changes_.regions())
@@ -331,7 +349,7 @@ void SdlVideo::show(bool always) {
         // Draws only what changed, and nothing when nothing did.
         presentOnSurface();
     } else {
-        const Change change = updatePicture(nullptr, nullptr);
+        const Change change = updatePicture();
         if (always || stale_ || change != Change::None) presentWithRenderer(change != Change::None);
     }
     stale_ = false;

@@ -6,8 +6,8 @@
 // Two ways to draw: by default in software into the window's own surface,
 // redrawing only what changed (cheap on any machine, GPU or not); where the
 // system offers no such surface, through an SDL renderer with an
-// intermediate texture. Either way what changed is found in one pass over
-// the machine's screen, and only what changed is converted.
+// intermediate texture. Either way what changed is what the game marked as
+// it wrote, and only what changed is converted.
 #pragma once
 
 #include "host/host.h"
@@ -54,9 +54,9 @@ private:
     bool createTextures();
     void destroyTextures();
     void show(bool always);
-    // Brings current_ up to date with the machine's screen. With axes (for
-    // the source as it is now) the regions to redraw are in changes_.
-    Change updatePicture(const ScaleAxis* xAxis, const ScaleAxis* yAxis);
+    // Takes what the game changed since the last look (the marks of the
+    // writes) into changes_, and brings current_ up to date.
+    Change updatePicture();
     void presentOnSurface();
     void presentWithRenderer(bool changed);
     void prepareScaledTexture(const PictureRect& rect);
@@ -69,12 +69,12 @@ private:
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 
-    // The machine's screen as last compared, in palette indices (the text
+    // The machine's screen in palette indices (its video memory, or the text
     // screen drawn in its font), with its colours: what the window surface
     // is scaled from.
     int sourceWidth_ = kScreenWidth;
     int sourceHeight_ = kScreenHeight;
-    std::vector<uint8_t> shownPixels_;
+    const uint8_t* pixels_ = nullptr;
     uint32_t colours_[256] = {};
     uint8_t mask_ = 0xFF;
     // For a renderer only: the same converted to 0x00RRGGBB.
@@ -105,11 +105,15 @@ private:
     bool targetsSupported_ = false;
     int maxTextureSize_ = 4096;
 
-    // The machine state current_ was converted from, besides shownPixels_.
+    // The machine state last shown, besides its video memory.
     bool haveSnapshot_ = false;
     VideoMode shownMode_ = VideoMode::Text80x25;
     std::array<uint8_t, kTextBytes> shownText_{};
     std::array<uint8_t, 768> shownDac_{};
+#ifdef KL_CHECK_VIDEO_MARKS
+    // The tests' builds: the video memory as last shown, to hold the marks to.
+    std::array<uint8_t, kScreenBytes> checkedPixels_{};
+#endif
 };
 
 }  // namespace host

@@ -23,7 +23,6 @@ void selectFont(uint8_t n) {
 
 void writeTextBytes(int16_t row, int16_t column, int16_t colour, const uint8_t* text, int32_t length) {
     const int32_t height = currentFontHeight;
-    uint8_t* screen = host::vgaMemory();
     for (int32_t k = 0; k < length; ++k) {
         const int32_t left = 8 * (int32_t{column} + k);
         const int32_t top = height * int32_t{row};
@@ -32,10 +31,9 @@ void writeTextBytes(int16_t row, int16_t column, int16_t colour, const uint8_t* 
         for (int32_t y = 0; y < height; ++y) {
             int32_t screenY = top + y;
             if (screenY < 0 || screenY >= host::kScreenHeight) continue;
-            const int32_t offset = screenY * host::kScreenWidth + left;
-            uint8_t* out = screen + offset;
-            for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? static_cast<uint8_t>(colour) : 0;
-            host::markVga(offset, 8);
+            uint8_t pixels[8];
+            for (int x = 0; x < 8; ++x) pixels[x] = (glyph[y] & (0x80 >> x)) ? static_cast<uint8_t>(colour) : 0;
+            host::storeVgaRun(screenY * host::kScreenWidth + left, pixels, 8);
         }
     }
 }

@@ -5,7 +5,6 @@
 #include "host/host.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -30,13 +29,11 @@ bool clipRun(int32_t& offset, int32_t& count, int32_t& skipped) {
 void putPixelRun(int32_t offset, const uint8_t* bytes, int32_t count) {
     int32_t skipped = 0;
     if (!clipRun(offset, count, skipped)) return;
-    std::memcpy(host::vgaMemory() + offset, bytes + skipped, static_cast<size_t>(count));
-    host::markVga(offset, count);
+    host::storeVgaRun(offset, bytes + skipped, count);
 }
 
 void fillPixelRun(int32_t offset, uint8_t colour, int32_t count) {
     int32_t skipped = 0;
     if (!clipRun(offset, count, skipped)) return;
-    std::memset(host::vgaMemory() + offset, colour, static_cast<size_t>(count));
-    host::markVga(offset, count);
+    host::fillVgaRun(offset, colour, count);
 }

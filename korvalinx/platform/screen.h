@@ -15,7 +15,7 @@ void putPixelRun(int32_t offset, const uint8_t* bytes, int32_t count);
 void fillPixelRun(int32_t offset, uint8_t colour, int32_t count);
 
 // The single pixels are inline: the stars and sprites go through them for
-// every pixel of every step.
+// every pixel of every step. Each write marks what it changes (host.h).
 inline uint8_t getPixel(int32_t offset) {
     if (offset < 0 || offset >= kFrameBufferBytes) return 0;
     return host::vgaMemory()[offset];
@@ -23,8 +23,7 @@ inline uint8_t getPixel(int32_t offset) {
 
 inline void putPixel(int32_t offset, uint8_t colour) {
     if (offset < 0 || offset >= kFrameBufferBytes) return;
-    host::vgaMemory()[offset] = colour;
-    host::markVga(offset);
+    host::storeVga(offset, colour);
 }
 
 // Low byte = left pixel. A pair that reaches past either end of the frame
@@ -38,14 +37,6 @@ inline uint16_t getPixelPair(int32_t offset) {
 }
 
 inline void putPixelPair(int32_t offset, uint16_t pair) {
-    if (offset >= 0 && offset < kFrameBufferBytes - 1) {
-        uint8_t* at = host::vgaMemory() + offset;
-        at[0] = static_cast<uint8_t>(pair & 0xFF);
-        at[1] = static_cast<uint8_t>(pair >> 8);
-        host::markVga(offset);
-        host::markVga(offset + 1);
-        return;
-    }
     putPixel(offset, static_cast<uint8_t>(pair & 0xFF));
     putPixel(offset + 1, static_cast<uint8_t>(pair >> 8));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/machine.h"
 #include "host/picture_layout.h"
 #include "host/sdl/picture_scaler.h"
 
@@ -99,135 +100,129 @@ TEST(SdlPictureScaler, ScaledPixelsAreSourceColoursOrBlendsOfNeighbours) {
     EXPECT_EQ(out[0], 0x000000u);
 }
 
-// The screen as last shown and as it is now, in palette indices, with the
-// picture converted from it and the axes of a 960x720 window.
+// The screen in palette indices, written as the games write it (each change
+// marked), with the picture converted from it and the axes of a 960x720
+// window.
 struct ChangeFixture {
     static constexpr int w = 320, h = 200;
-    std::vector<uint8_t> shown = std::vector<uint8_t>(w * h, 0);
     std::vector<uint8_t> now = std::vector<uint8_t>(w * h, 0);
     std::vector<uint32_t> converted = std::vector<uint32_t>(w * h, 0);
     uint32_t colours[256] = {};
     host::ScaleAxis xAxis = host::makeScaleAxis(w, 960, 1 << 15);
     host::ScaleAxis yAxis = host::makeScaleAxis(h, 720, 1 << 15);
+    host::VideoMarks marks;
     host::PictureChanges changes;
 
     ChangeFixture() {
         for (int i = 0; i < 256; ++i) colours[i] = 0x010101u * static_cast<uint32_t>(i);
         colours[2] = 0x00FF00;
         colours[15] = 0xFFFFFF;
+        marks.clear();
     }
-    bool update() {
-        return changes.update(now.data(), shown.data(), w, h, nullptr, colours, 0xFF, converted.data(), &xAxis,
-                              &yAxis);
+    void put(int at, uint8_t value) {
+        if (now[at] == value) return;
+        now[at] = value;
+        converted[at] = colours[value];
+        marks.add(at, 1);
+    }
+    // What changed since the last look, through the axes.
+    const host::PictureChanges& look() {
+        changes.clear();
+        changes.addMarks(marks, w);
+        changes.map(xAxis, yAxis);
+        marks.clear();
+        return changes;
     }
 };
 
 TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     ChangeFixture f;
     const int w = f.w;
+    const host::ScaleAxis& xAxis = f.xAxis;
     const host::ScaleAxis& yAxis = f.yAxis;
-    EXPECT_FALSE(f.update());
+    EXPECT_TRUE(f.look().drawRegions().empty());
     EXPECT_TRUE(f.changes.regions().empty());
 
-    f.now[100 * w + 50] = 15;  // one star: tile (6, 12)
-    f.now[100 * w + 57] = 15;  // same tile
-    f.now[100 * w + 58] = 15;  // the next tile: merges into one region
-    f.now[5 * w + 300] = 2;
-    EXPECT_TRUE(f.update());
-    const auto& regions = f.changes.regions();
-    ASSERT_EQ(regions.size(), 2u);
-    // Exactly the output pixels the changed pixels reach: column 300 is
-    // output columns 900..902, columns 50..58 are 150..176.
-    EXPECT_EQ(regions[0].x0, 900);
-    EXPECT_EQ(regions[0].x1, 903);
-    EXPECT_EQ(regions[0].y0, yAxis.reachBegin[5]);
-    EXPECT_EQ(regions[0].y1, yAxis.reachEnd[5]);
-    EXPECT_EQ(regions[1].x0, 150);
-    EXPECT_EQ(regions[1].x1, 177);
-    EXPECT_EQ(regions[1].y0, yAxis.reachBegin[100]);
-    EXPECT_EQ(regions[1].y1, yAxis.reachEnd[100]);
-    // Drawn apart: each 4-pixel part of a tile that changed.
-    const auto& drawn = f.changes.drawRegions();
-    ASSERT_EQ(drawn.size(), 3u);
-    EXPECT_EQ(drawn[0].x0, 900);
-    EXPECT_EQ(drawn[1].x0, 150);
-    EXPECT_EQ(drawn[1].x1, 153);
-    EXPECT_EQ(drawn[2].x0, 171);
-    EXPECT_EQ(drawn[2].x1, 177);
-
-    // The picture shown is now the changed one: the same again changes nothing.
-    EXPECT_EQ(f.shown, f.now);
-    EXPECT_FALSE(f.update());
-    EXPECT_TRUE(f.changes.regions().empty());
-
-    // Changes in the same tile at different rows, the lower one further
-    // left: one region over both.
-    f.now[16 * w + 22] = 1;
-    f.now[20 * w + 17] = 1;
-    EXPECT_TRUE(f.update());
-    ASSERT_EQ(f.changes.regions().size(), 1u);
-    EXPECT_EQ(f.changes.regions()[0].x0, 51);
-    EXPECT_EQ(f.changes.regions()[0].x1, 69);
-    EXPECT_EQ(f.changes.regions()[0].y0, yAxis.reachBegin[16]);
-    EXPECT_EQ(f.changes.regions()[0].y1, yAxis.reachEnd[20]);
-}
-
-// A star's old and new place in one part of a tile, rows apart: drawn as
-// two regions, not over the rows between, which did not change; the window
-// still updates the one rectangle over both.
-TEST(SdlPictureScaler, RowsBetweenChangesAreNotDrawn) {
-    ChangeFixture f;
-    f.now[16 * f.w + 8] = 15;
-    f.now[19 * f.w + 8] = 15;
-    EXPECT_TRUE(f.update());
-    const auto& drawn = f.changes.drawRegions();
+    f.put(100 * w + 50, 15);  // a star
+    f.put(100 * w + 51, 15);  // its neighbour: one region with it
+    f.put(5 * w + 300, 2);
+    const auto& drawn = f.look().drawRegions();
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn[0].y0, f.yAxis.reachBegin[16]);
-    EXPECT_EQ(drawn[0].y1, f.yAxis.reachEnd[16]);
-    EXPECT_EQ(drawn[1].y0, f.yAxis.reachBegin[19]);
-    EXPECT_EQ(drawn[1].y1, f.yAxis.reachEnd[19]);
+    // Exactly the output pixels the changed pixels reach: columns 50..51
+    // are output columns 150..155, column 300 is 900..902.
+    EXPECT_EQ(drawn[0].x0, 150);
+    EXPECT_EQ(drawn[0].x1, 156);
+    EXPECT_EQ(drawn[0].y0, yAxis.reachBegin[100]);
+    EXPECT_EQ(drawn[0].y1, yAxis.reachEnd[100]);
+    EXPECT_EQ(drawn[1].x0, 900);
+    EXPECT_EQ(drawn[1].x1, 903);
+    EXPECT_EQ(drawn[1].y0, yAxis.reachBegin[5]);
+    EXPECT_EQ(drawn[1].y1, yAxis.reachEnd[5]);
+    EXPECT_EQ(f.changes.regions().size(), 2u);
+
+    // Nothing written since: nothing to draw.
+    EXPECT_TRUE(f.look().drawRegions().empty());
+
+    // A star's old and new place, rows apart: each drawn apart (the rows
+    // between did not change), one rectangle for the window over both.
+    f.put(16 * w + 8, 15);
+    f.look();
+    f.put(16 * w + 8, 0);
+    f.put(19 * w + 8, 15);
+    f.look();
+    ASSERT_EQ(f.changes.drawRegions().size(), 2u);
+    EXPECT_EQ(f.changes.drawRegions()[0].y1, yAxis.reachEnd[16]);
+    EXPECT_EQ(f.changes.drawRegions()[1].y0, yAxis.reachBegin[19]);
     ASSERT_EQ(f.changes.regions().size(), 1u);
-    EXPECT_EQ(f.changes.regions()[0].y0, f.yAxis.reachBegin[16]);
-    EXPECT_EQ(f.changes.regions()[0].y1, f.yAxis.reachEnd[19]);
+    EXPECT_EQ(f.changes.regions()[0].x0, xAxis.reachBegin[8]);
+    EXPECT_EQ(f.changes.regions()[0].y0, yAxis.reachBegin[16]);
+    EXPECT_EQ(f.changes.regions()[0].y1, yAxis.reachEnd[19]);
+
+    // Far apart in rows they stay two rectangles.
+    f.put(19 * w + 8, 0);
+    f.put(60 * w + 8, 15);
+    EXPECT_EQ(f.look().regions().size(), 2u);
 }
 
-// With the marks of the writes, only the marked groups of 64 pixels are
-// looked at: a change elsewhere is not seen (and stays unshown), a marked
-// group that did not change draws nothing.
-TEST(SdlPictureScaler, MarksSayWhereToLook) {
+// Rows written one after another over the same columns (a glyph, a block)
+// are one region; a range that goes on over rows is cut at the row ends.
+TEST(SdlPictureScaler, RowsAndRunsJoin) {
     ChangeFixture f;
-    std::vector<uint8_t> marks(f.w * f.h / host::kMarkGroupBytes, 0);
-    f.now[100 * f.w + 70] = 15;   // group 1 of row 100: marked
-    f.now[100 * f.w + 200] = 15;  // group 3: not marked
-    marks[(100 * f.w + 70) / host::kMarkGroupBytes] = 1;
-    marks[(150 * f.w) / host::kMarkGroupBytes] = 1;  // written, but unchanged
-    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, marks.data(), f.colours, 0xFF,
-                                 f.converted.data(), &f.xAxis, &f.yAxis));
-    ASSERT_EQ(f.changes.drawRegions().size(), 1u);
-    EXPECT_EQ(f.changes.drawRegions()[0].x0, f.xAxis.reachBegin[70]);
-    EXPECT_EQ(f.shown[100 * f.w + 70], 15);
-    EXPECT_EQ(f.shown[100 * f.w + 200], 0);
-    std::fill(marks.begin(), marks.end(), 0);
-    marks[(150 * f.w) / host::kMarkGroupBytes] = 1;
-    EXPECT_FALSE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, marks.data(), f.colours, 0xFF,
-                                  f.converted.data(), &f.xAxis, &f.yAxis));
-    EXPECT_TRUE(f.changes.regions().empty());
+    for (int y = 40; y < 48; ++y)
+        for (int x = 16; x < 24; ++x) f.put(y * f.w + x, 7);
+    f.look();
+    ASSERT_EQ(f.changes.rects().size(), 1u);
+    EXPECT_EQ(f.changes.rects()[0].x0, 16);
+    EXPECT_EQ(f.changes.rects()[0].y0, 40);
+    EXPECT_EQ(f.changes.rects()[0].x1, 24);
+    EXPECT_EQ(f.changes.rects()[0].y1, 48);
+
+    f.changes.clear();
+    f.marks.clear();
+    f.marks.add(10 * f.w + 300, 400);  // from the end of row 10 into row 12
+    f.changes.addMarks(f.marks, f.w);
+    const auto& rects = f.changes.rects();
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0].x0, 300);
+    EXPECT_EQ(rects[0].x1, 320);
+    EXPECT_EQ(rects[1].x0, 0);
+    EXPECT_EQ(rects[1].x1, 320);
+    EXPECT_EQ(rects[1].y0, 11);
+    EXPECT_EQ(rects[2].x1, 60);
+    EXPECT_EQ(rects[2].y0, 12);
 }
 
 // Redrawing only the draw regions after a change gives the picture that
 // scaling the changed screen whole gives, and every redrawn pixel lies in a
 // region that the window is told to update: for stars, a line of text and
-// a block, at a whole and an uneven window size, with every row compared
-// and with only the marked groups compared.
+// a block, at a whole and an uneven window size.
 TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
     struct Case {
         const char* name;
         int outW, outH;
-        bool marked;
     };
-    for (const Case& c : {Case{"960x720", 960, 720, false}, Case{"1440x1080", 1440, 1080, false},
-                          Case{"701x333", 701, 333, false}, Case{"960x720, marked", 960, 720, true},
-                          Case{"1440x1080, marked", 1440, 1080, true}, Case{"701x333, marked", 701, 333, true}}) {
+    for (const Case& c : {Case{"960x720", 960, 720}, Case{"1440x1080", 1440, 1080}, Case{"701x333", 701, 333},
+                          Case{"320x240", 320, 240}}) {
         SCOPED_TRACE(c.name);
         ChangeFixture f;
         f.xAxis = host::makeScaleAxis(f.w, c.outW, 1 << 15);
@@ -237,28 +232,20 @@ TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
             seed = seed * 1103515245 + 12345;
             return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
         };
-        for (int i = 0; i < f.w * f.h; ++i) f.now[i] = static_cast<uint8_t>(random(4) == 0 ? random(256) : 0);
-        f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, nullptr, f.colours, 0xFF, f.converted.data(),
-                         nullptr, nullptr);
+        for (int i = 0; i < f.w * f.h; ++i) f.put(i, static_cast<uint8_t>(random(4) == 0 ? random(256) : 0));
+        f.marks.clear();
         std::vector<uint32_t> window(static_cast<size_t>(c.outW) * c.outH, 0);
         host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, {0, 0, c.outW, c.outH}, window.data(), c.outW);
 
-        std::vector<uint8_t> marks(f.w * f.h / host::kMarkGroupBytes, 0);
-        auto put = [&](int at, uint8_t value) {
-            f.now[at] = value;
-            marks[at / host::kMarkGroupBytes] = 1;
-        };
         for (int i = 0; i < 80; ++i) {
             const int star = random(200) * f.w + 4 * i;
-            put(star, f.now[star] ^ 15);
-            put(random(200) * f.w + 4 * i + 1, f.now[star]);  // written, perhaps unchanged
+            f.put(star, f.now[star] ^ 15);
+            f.put(star + f.w * random(4), 15);  // the new place, perhaps the same
         }
-        for (int x = 40; x < 200; ++x) put(120 * f.w + x, static_cast<uint8_t>(random(256)));  // text
+        for (int x = 40; x < 200; ++x) f.put(120 * f.w + x, static_cast<uint8_t>(random(256)));  // text
         for (int y = 150; y < 170; ++y)
-            for (int x = 10; x < 30; ++x) put(y * f.w + x, 7);  // a block
-        ASSERT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, c.marked ? marks.data() : nullptr,
-                                     f.colours, 0xFF, f.converted.data(), &f.xAxis, &f.yAxis));
-        ASSERT_EQ(f.shown, f.now);
+            for (int x = 10; x < 30; ++x) f.put(y * f.w + x, 7);  // a block
+        f.look();
         std::vector<uint32_t> updated(window.size(), 0);
         for (const host::ScaleRegion& r : f.changes.drawRegions()) {
             host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, r, window.data(), c.outW);
@@ -273,39 +260,12 @@ TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
         std::vector<uint32_t> whole(window.size(), 0);
         host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, {0, 0, c.outW, c.outH}, whole.data(), c.outW);
         ASSERT_EQ(window, whole);
-        // A star is drawn as what its own pixel reaches, not its tile's.
+        // A star is drawn as what its own pixels reach: far less than the window.
         size_t drawn = 0;
         for (const host::ScaleRegion& r : f.changes.drawRegions())
             drawn += static_cast<size_t>(r.x1 - r.x0) * static_cast<size_t>(r.y1 - r.y0);
-        size_t listed = 0;
-        for (const host::ScaleRegion& r : f.changes.regions())
-            listed += static_cast<size_t>(r.x1 - r.x0) * static_cast<size_t>(r.y1 - r.y0);
-        EXPECT_LT(drawn, listed);
+        EXPECT_LT(drawn, window.size() / 10);
     }
-}
-
-// Only the changed pixels are converted, through the colours and the mask,
-// wherever they sit in their eight; without axes no regions are gathered,
-// but the picture and the copy shown are brought up to date all the same.
-TEST(SdlPictureScaler, ChangedPixelsAloneAreConverted) {
-    ChangeFixture f;
-    const uint32_t untouched = 0xDEADBEEF;
-    std::fill(f.converted.begin(), f.converted.end(), untouched);
-    const int changed[] = {0, 7, 8, 319, 320 * 100 + 163, 320 * 199 + 312, 320 * 200 - 1};
-    for (int at : changed) f.now[at] = 15;
-    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, nullptr, f.colours, 0xFF,
-                                 f.converted.data(), nullptr, nullptr));
-    EXPECT_TRUE(f.changes.regions().empty());
-    EXPECT_EQ(f.shown, f.now);
-    for (int i = 0; i < f.w * f.h; ++i) {
-        const bool isChanged = std::find(std::begin(changed), std::end(changed), i) != std::end(changed);
-        ASSERT_EQ(f.converted[i], isChanged ? 0xFFFFFFu : untouched) << "pixel " << i;
-    }
-    // Colour numbers of the 16-colour screens are masked.
-    f.now[5] = 0x12;
-    EXPECT_TRUE(f.changes.update(f.now.data(), f.shown.data(), f.w, f.h, nullptr, f.colours, 0x0F,
-                                 f.converted.data(), nullptr, nullptr));
-    EXPECT_EQ(f.converted[5], f.colours[2]);
 }
 
 // Scaling a region gives the same pixels as scaling the whole picture, at

@@ -11,35 +11,80 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 TEST(VideoMarks, FirstUnmarkedChangeIsFound) {
     struct Case {
         const char* name;
-        int changed;      // -1: none
-        int marked;       // the group marked, -1: none
+        int changed;  // -1: none
+        int markedFrom, markedLength;
         int expected;
     };
     const Case cases[] = {
-        {"nothing changed", -1, -1, -1},
-        {"a change unmarked", 200, -1, 200},
-        {"a change in its marked group", 200, 200 / host::kMarkGroupBytes, -1},
-        {"a change beside a marked group", 200, 200 / host::kMarkGroupBytes + 1, 200},
-        {"the last byte", host::kScreenBytes - 1, -1, host::kScreenBytes - 1},
+        {"nothing changed", -1, 0, 0, -1},
+        {"a change unmarked", 200, 0, 0, 200},
+        {"a change marked", 200, 200, 1, -1},
+        {"a change in a marked range", 200, 150, 100, -1},
+        {"a change just past a marked range", 200, 150, 50, 200},
+        {"the last byte", host::kScreenBytes - 1, 0, 0, host::kScreenBytes - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::array<uint8_t, host::kScreenBytes> memory{}, copy{};
-        std::array<uint8_t, host::kScreenMarks> marks{};
+        std::vector<uint8_t> memory(host::kScreenBytes, 0), copy(host::kScreenBytes, 0);
+        host::VideoMarks marks;
+        marks.clear();
         if (c.changed >= 0) memory[static_cast<size_t>(c.changed)] = 9;
-        if (c.marked >= 0) marks[static_cast<size_t>(c.marked)] = 1;
-        EXPECT_EQ(host::firstUnmarkedChange(memory.data(), copy.data(), marks.data(), host::kScreenBytes),
-                  c.expected);
+        if (c.markedLength > 0) marks.add(c.markedFrom, c.markedLength);
+        EXPECT_EQ(host::firstUnmarkedChange(memory.data(), copy.data(), marks, host::kScreenBytes), c.expected);
     }
+}
+
+// The writes of host.h mark the part of a run that changed, no more: a run
+// written again the same marks nothing, wherever its change sits in its
+// words of eight.
+TEST(VideoMarks, StoresMarkWhatTheyChange) {
+    for (int length : {1, 7, 8, 9, 17, 150}) {
+        for (int offset : {0, 3, 1000}) {
+            SCOPED_TRACE(testing::Message() << "run of " << length << " at " << offset);
+            host::resetMachine();
+            host::setVideoMode(host::VideoMode::Vga256);
+            host::VideoMarks& marks = host::machine().vgaMarks;
+            std::vector<uint8_t> run(static_cast<size_t>(length), 5);
+            host::storeVgaRun(offset, run.data(), length);
+            marks.clear();
+            host::storeVgaRun(offset, run.data(), length);
+            host::fillVgaRun(offset, 5, length);
+            host::storeVga(offset, 5);
+            EXPECT_EQ(marks.count, 0u);
+            for (int first = 0; first < length; first += 5) {
+                for (int last = first; last < length; last += 3) {
+                    marks.clear();
+                    std::vector<uint8_t> changed = run;
+                    changed[static_cast<size_t>(first)] = 6;
+                    changed[static_cast<size_t>(last)] = 6;
+                    host::storeVgaRun(offset, changed.data(), length);
+                    ASSERT_EQ(marks.count, 1u);
+                    EXPECT_EQ(host::VideoMarks::offsetOf(marks.ranges[0]), offset + first);
+                    EXPECT_EQ(host::VideoMarks::lengthOf(marks.ranges[0]), last - first + 1);
+                    EXPECT_EQ(host::vgaMemory()[offset + last], 6);
+                    host::storeVgaRun(offset, run.data(), length);
+                }
+            }
+            marks.clear();
+            host::fillVgaRun(offset, 9, length);
+            ASSERT_EQ(marks.count, 1u);
+            EXPECT_EQ(host::VideoMarks::lengthOf(marks.ranges[0]), length);
+        }
+    }
+    // More than the marks hold: everything counts as changed.
+    host::VideoMarks& marks = host::machine().vgaMarks;
+    marks.clear();
+    for (int i = 0; i <= static_cast<int>(host::VideoMarks::kCapacity); ++i) host::storeVga(i, 77);
+    EXPECT_TRUE(marks.all);
 }
 
 // A toy game under the headless back end: it switches to a mode, then
