@@ -161,7 +161,7 @@ void circle(int16_t x, int16_t y, int16_t r, int16_t colour, double aspect) {
 
 void fill(int16_t x, int16_t y, int16_t colour, int16_t border) {
     if (!onScreen(x, y)) return;
-    uint8_t* screen = host::egaMemory();
+    const uint8_t* screen = host::egaMemory();
     const uint8_t paint = colourByte(colour);
     const uint8_t edge = colourByte(border);
     // Pixels already painted by this fill are marked apart from their colour,
