@@ -12,15 +12,18 @@ namespace host {
 
 int32_t firstUnmarkedChange(const uint8_t* memory, const uint8_t* copy, const VideoMarks& marks, int32_t bytes) {
     if (marks.all) return -1;
-    std::vector<uint8_t> covered(static_cast<size_t>(bytes), 0);
+    // The copy with the marked ranges as they are now: where memory still
+    // differs from it, a byte changed without a mark. Whole-block copies and
+    // one comparison, as the tests' builds do this at every step.
+    static thread_local std::vector<uint8_t> expected;
+    expected.assign(copy, copy + bytes);
     for (uint32_t k = 0; k < marks.count; ++k) {
         const int32_t offset = VideoMarks::offsetOf(marks.ranges[k]);
         const int32_t end = std::min(offset + VideoMarks::lengthOf(marks.ranges[k]), bytes);
-        for (int32_t at = offset; at < end; ++at) covered[static_cast<size_t>(at)] = 1;
+        if (offset < end) std::memcpy(expected.data() + offset, memory + offset, static_cast<size_t>(end - offset));
     }
-    for (int32_t at = 0; at < bytes; ++at)
-        if (covered[static_cast<size_t>(at)] == 0 && memory[at] != copy[at]) return at;
-    return -1;
+    if (std::memcmp(memory, expected.data(), static_cast<size_t>(bytes)) == 0) return -1;
+    return static_cast<int32_t>(std::mismatch(memory, memory + bytes, expected.data()).first - memory);
 }
 
 void endByUnmarkedChange(VideoMode mode, int32_t offset) {
