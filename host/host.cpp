@@ -94,7 +94,13 @@ struct FromValue {
     uint8_t byte(int32_t) const { return value; }
 };
 
+// Once the marks stand at all, nothing has taken them for a while (a
+// scripted run) or everything is drawn anyway: the run is written as it is.
 void storeRun(uint8_t* memory, VideoMarks& marks, int32_t offset, const uint8_t* bytes, int32_t count) {
+    if (marks.all) {
+        std::memcpy(memory + offset, bytes, static_cast<size_t>(count));
+        return;
+    }
     int32_t first = 0, end = 0;
     changedPart(memory + offset, FromBytes{bytes}, count, first, end);
     if (first == end) return;
@@ -103,6 +109,10 @@ void storeRun(uint8_t* memory, VideoMarks& marks, int32_t offset, const uint8_t*
 }
 
 void fillRun(uint8_t* memory, VideoMarks& marks, int32_t offset, uint8_t value, int32_t count) {
+    if (marks.all) {
+        std::memset(memory + offset, value, static_cast<size_t>(count));
+        return;
+    }
     int32_t first = 0, end = 0;
     changedPart(memory + offset, FromValue{value}, count, first, end);
     if (first == end) return;
