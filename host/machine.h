@@ -39,6 +39,8 @@ struct VideoMarks {
     std::array<uint32_t, kCapacity> ranges{};  // offset | (length - 1) << 16
 
     void add(int32_t offset, int32_t length) {
+        // Once all of it is to be shown again, no range adds anything.
+        if (all) return;
         if (count < kCapacity) {
             ranges[count++] = static_cast<uint32_t>(offset) | static_cast<uint32_t>(length - 1) << 16;
         } else {
@@ -91,12 +93,24 @@ inline void markText(int32_t offset, int32_t count) {
 
 inline void storeVga(int32_t offset, uint8_t value) {
     uint8_t& byte = machineRecord.vga[static_cast<size_t>(offset)];
+    // While all of it is to be shown again (or nothing shows it), a write
+    // needs neither a comparison nor a mark.
+    if (machineRecord.vgaMarks.all) {
+        byte = value;
+        return;
+    }
     if (byte == value) return;
     byte = value;
     markVga(offset);
 }
 inline void storeEga(int32_t offset, uint8_t value) {
     uint8_t& byte = machineRecord.ega[static_cast<size_t>(offset)];
+    // While all of it is to be shown again (or nothing shows it), a write
+    // needs neither a comparison nor a mark.
+    if (machineRecord.egaMarks.all) {
+        byte = value;
+        return;
+    }
     if (byte == value) return;
     byte = value;
     markEga(offset);
