@@ -62,6 +62,24 @@ run() {
     sed 's/^/   /' "$name.txt"
 }
 
+# run_median NAME KEY COMMAND...: runs a benchmark five times and keeps, as
+# NAME.txt, the run whose figure KEY is the median: other jobs on the CPU
+# only ever slow a run down, and by a different amount each minute.
+run_median() {
+    name=$1
+    key=$2
+    shift 2
+    echo "== $name (median of 5 by $key)"
+    for k in 1 2 3 4 5; do
+        "$@" >"$name-$k.txt" 2>"$name-$k.err" || echo "(exit status $?)" >>"$name-$k.txt"
+        echo "   run $k: $key $(figure "$name-$k.txt" "$key")"
+    done
+    median=$(for k in 1 2 3 4 5; do echo "$(figure "$name-$k.txt" "$key") $k"; done | sort -g | sed -n 3p | cut -d' ' -f2)
+    cp "$name-$median.txt" "$name.txt"
+    cp "$name-$median.err" "$name.err"
+    sed 's/^/   /' "$name.txt"
+}
+
 table="$work/table.md"
 printf '| Figure | Goal | Measured | Met |\n| --- | --- | --- | --- |\n' >"$table"
 
@@ -84,10 +102,11 @@ row() {
 # --- Headless: what the code can do when nothing waits -------------------
 
 echo "at 3000 shot end.png" >menu.txt
-run menu-headless pin "$runner" --steps 300000 -- "$build/korvalinx" --headless menu.txt
-run play-headless pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --run-seconds 60
-run play-headless-high pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --run-seconds 300
-run classic-headless pin "$runner" -- "$build/bench/bench_classic" --passes 1000000
+run_median menu-headless steps_per_s pin "$runner" --steps 300000 -- "$build/korvalinx" --headless menu.txt
+run_median play-headless frames_per_s pin "$runner" -- "$build/bench/bench_play" --frames 2000000 --run-seconds 60
+run_median play-headless-high frames_per_s pin "$runner" -- "$build/bench/bench_play" --frames 2000000 \
+    --run-seconds 300
+run_median classic-headless passes_per_s pin "$runner" -- "$build/bench/bench_classic" --passes 1000000
 
 row "korvalinx menu, headless: star steps per second (one core)" "≥ 1 000 000" \
     "$(figure menu-headless.txt steps_per_s)" "" ge 1000000
