@@ -34,7 +34,9 @@ wait_window "Korva Linx"
 focus_window
 sleep 0.5
 press Escape
-expect_clean_end "Esc with ALSA"
+# Trying the sound devices can take ALSA several seconds on a loaded machine,
+# and the window shows before it is done.
+expect_clean_end "Esc with ALSA" 20
 if [ -s "$WORK/game.err" ]; then
     [ "$(wc -l <"$WORK/game.err")" = 1 ] || fail "without a sound device: not one line: $(cat "$WORK/game.err")"
     grep -q "no sound device" "$WORK/game.err" || fail "the line does not say there is no sound device: $(cat "$WORK/game.err")"

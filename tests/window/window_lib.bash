@@ -147,10 +147,10 @@ wait_game_end() {
     done
 }
 
-# expect_clean_end WHAT: WHAT (the key or request just sent) must end the
-# game within 5 seconds with status 0.
+# expect_clean_end WHAT [SECONDS]: WHAT (the key or request just sent) must
+# end the game within SECONDS (5) with status 0.
 expect_clean_end() {
-    wait_game_end 5
+    wait_game_end "${2:-5}"
     [ -n "$GAME_STATUS" ] || fail "the program did not end after $1"
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after $1"
 }
