@@ -91,29 +91,24 @@ inline void markText(int32_t offset, int32_t count) {
     if (count > 0) machineRecord.textMarks.add(offset, count);
 }
 
-inline void storeVga(int32_t offset, uint8_t value) {
-    uint8_t& byte = machineRecord.vga[static_cast<size_t>(offset)];
-    // While all of it is to be shown again (or nothing shows it), a write
-    // needs neither a comparison nor a mark.
-    if (machineRecord.vgaMarks.all) {
+// Writes one byte of video memory and marks it when it changed. While all of
+// it is to be shown again (or nothing shows it), a write needs neither a
+// comparison nor a mark.
+inline void storeByte(uint8_t* memory, VideoMarks& marks, int32_t offset, uint8_t value) {
+    uint8_t& byte = memory[offset];
+    if (marks.all) {
         byte = value;
         return;
     }
     if (byte == value) return;
     byte = value;
-    markVga(offset);
+    marks.add(offset, 1);
+}
+inline void storeVga(int32_t offset, uint8_t value) {
+    storeByte(machineRecord.vga.data(), machineRecord.vgaMarks, offset, value);
 }
 inline void storeEga(int32_t offset, uint8_t value) {
-    uint8_t& byte = machineRecord.ega[static_cast<size_t>(offset)];
-    // While all of it is to be shown again (or nothing shows it), a write
-    // needs neither a comparison nor a mark.
-    if (machineRecord.egaMarks.all) {
-        byte = value;
-        return;
-    }
-    if (byte == value) return;
-    byte = value;
-    markEga(offset);
+    storeByte(machineRecord.ega.data(), machineRecord.egaMarks, offset, value);
 }
 
 // The memory of a mode and its marks; the text screen's for text mode.
