@@ -46,6 +46,20 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     return true;
 }
 
+bool RealtimeBackend::startWindowSession(const WindowSettings& settings, int16_t mouseX, std::string& error) {
+    Machine& m = machine();
+    m.mousePresent = true;
+    m.mouseX = mouseX;
+    m.joystickX = 64;
+    m.shiftFlags = 0;
+    SessionOptions session;
+    session.programName = settings.programName;
+    session.frameLogPath = settings.frameLogPath;
+    session.recordPath = settings.recordPath;
+    session.toneLogPath = settings.toneLogPath;
+    return startSession(session, error);
+}
+
 void RealtimeBackend::queueInput(const InputEvent& input) {
     // A reading that a later one overtakes before the wait ends never
     // reaches the machine: the newest takes its place in the queue.

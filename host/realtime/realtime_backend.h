@@ -12,6 +12,7 @@
 #include "host/realtime/machine_clock.h"
 #include "host/realtime/session_recorder.h"
 #include "host/run_logs.h"
+#include "host/window_backend.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,10 @@ protected:
     // Machine time 0 is now, at the time of day now without its fraction of
     // a second. Opens the frame log and the recording.
     bool startSession(const SessionOptions& options, std::string& error);
+    // The same for a window's run: the machine has a mouse at the driver's
+    // mouseX, a joystick at rest and no SHIFT held, and the logs and the
+    // recording are those the settings ask for.
+    bool startWindowSession(const WindowSettings& settings, int16_t mouseX, std::string& error);
 
     // ---- The platform ------------------------------------------------------
     virtual int64_t wallClockUs() = 0;  // monotonic microseconds

@@ -2,7 +2,6 @@
 // under the machine clock of real-time runs. Opening it, and the event loop.
 #include "host/sdl/sdl_backend.h"
 
-#include "host/machine.h"
 #include "host/sdl/held_stderr.h"
 #include "host/sdl/window_icon.h"
 
@@ -61,17 +60,7 @@ bool SdlBackend::open(std::string& error) {
     if (joysticksStarted_) pads_ = std::make_unique<SdlPads>();
     if (settings_.sound) openSound();
 
-    Machine& m = machine();
-    m.mousePresent = true;
-    m.mouseX = mouse_.position();
-    m.joystickX = 64;
-    m.shiftFlags = 0;
-    SessionOptions session;
-    session.programName = settings_.programName;
-    session.frameLogPath = settings_.frameLogPath;
-    session.recordPath = settings_.recordPath;
-    session.toneLogPath = settings_.toneLogPath;
-    if (!startSession(session, error)) return false;
+    if (!startWindowSession(settings_, mouse_.position(), error)) return false;
     openedWallUs_ = monotonicUs();
     video_->present();
     return true;

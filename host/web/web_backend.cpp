@@ -5,7 +5,6 @@
 #include "host/window_backend.h"
 
 #include "host/device_input.h"
-#include "host/machine.h"
 #include "host/realtime/realtime_backend.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page_imports.h"
@@ -126,17 +125,7 @@ EM_BOOL onGamepad(int eventType, const EmscriptenGamepadEvent*, void*) {
 constexpr const char* kStage = "#stage";
 
 bool WebBackend::open(std::string& error) {
-    Machine& m = machine();
-    m.mousePresent = true;
-    m.mouseX = 320;
-    m.joystickX = 64;
-    m.shiftFlags = 0;
-    SessionOptions session;
-    session.programName = settings_.programName;
-    session.frameLogPath = settings_.frameLogPath;
-    session.recordPath = settings_.recordPath;
-    session.toneLogPath = settings_.toneLogPath;
-    if (!startSession(session, error)) return false;
+    if (!startWindowSession(settings_, mouse_.position(), error)) return false;
     if (settings_.sound) audio_ = WebAudio::open();
     current = this;
     emscripten_set_keydown_callback(kStage, nullptr, EM_TRUE, onKeyDown);
