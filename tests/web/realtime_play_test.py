@@ -85,13 +85,11 @@ def sound_back_to_back(scheduled):
 
 
 def wait_until(what, test, player, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
+    """The first picture that passes test."""
+    def passing():
         view = player.picture()
-        if test(view):
-            return view
-        time.sleep(0.2)
-    raise AssertionError("timed out waiting until " + what)
+        return view if test(view) else None
+    return web_support.wait("until " + what, passing, timeout, 0.2)
 
 
 def native_table_shot(korvalinx, title_picture, table):
@@ -129,12 +127,7 @@ def main():
     server = web_support.Server(web_build)
     browser = web_support.Browser(1280, 1000)
     player = web_support.Player(browser)
-    checks = []
-
-    def check(what, ok, detail=""):
-        checks.append(ok)
-        print("%s %s %s" % ("ok  " if ok else "FAIL", what, detail))
-        return ok
+    check = web_support.Checks()
 
     try:
         # Records every stretch of samples the page schedules on the audio
@@ -233,9 +226,7 @@ def main():
     finally:
         browser.close()
         server.close()
-    failed = checks.count(False)
-    print("%d passed, %d failed" % (len(checks) - failed, failed))
-    return 1 if failed else 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -69,16 +69,6 @@ def folder_table(browser):
         return b""
 
 
-def poll(what, test, timeout=20):
-    """Waits until test() is true; a loaded machine may take its time."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if test():
-            return
-        time.sleep(0.1)
-    raise AssertionError("timed out after %s s waiting for %s" % (timeout, what))
-
-
 def play_a_run_and_save(player, name, saved):
     """From the intro: a run that the first circle ends, then the name;
     waits until saved() says the save is over."""
@@ -86,7 +76,8 @@ def play_a_run_and_save(player, name, saved):
     time.sleep(5)
     player.type(name)
     player.press("Enter")
-    poll("the save of " + name, saved)
+    # A loaded machine may take its time.
+    web_support.wait("for the save of " + name, saved, 20)
 
 
 def main():
@@ -96,11 +87,7 @@ def main():
     server = web_support.Server(web_build)
     browser = web_support.Browser()
     player = web_support.Player(browser)
-    checks = []
-
-    def check(what, ok, detail=""):
-        checks.append(ok)
-        print("%s %s %s" % ("ok  " if ok else "FAIL", what, detail))
+    check = web_support.Checks()
 
     try:
         page = server.url + "korvalinx-classic.html"
@@ -148,9 +135,7 @@ def main():
     finally:
         browser.close()
         server.close()
-    failed = checks.count(False)
-    print("%d passed, %d failed" % (len(checks) - failed, failed))
-    return 1 if failed else 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -26,6 +26,37 @@ def skip(reason):
     sys.exit(SKIP)
 
 
+def wait(description, get, timeout, interval=0.1):
+    """The first value of get() that is true, asked for every interval
+    seconds for up to timeout seconds; description says what is awaited
+    ("for the first picture", "until the menu shows")."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = get()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError("timed out after %s s waiting %s" % (timeout, description))
+
+
+class Checks:
+    """The checks of a test, each printed as it is made; status() prints the
+    count and gives the exit status."""
+
+    def __init__(self):
+        self.outcomes = []
+
+    def __call__(self, what, ok, detail=""):
+        self.outcomes.append(ok)
+        print("%s %s %s" % ("ok  " if ok else "FAIL", what, detail))
+        return ok
+
+    def status(self):
+        failed = self.outcomes.count(False)
+        print("%d passed, %d failed" % (len(self.outcomes) - failed, failed))
+        return 1 if failed else 0
+
+
 def find_tool(variable, names, extra=()):
     named = os.environ.get(variable)
     if named:
@@ -111,13 +142,7 @@ class Browser:
         return self.driver.execute_cdp_cmd(command, params)
 
     def wait_for(self, condition_js, timeout, what):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            value = self.run("return " + condition_js)
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError("timed out after %s s waiting for %s" % (timeout, what))
+        return wait("for " + what, lambda: self.run("return " + condition_js), timeout, 0.05)
 
     def read_file(self, name):
         return base64.b64decode(self.run("return klPage.readFile(arguments[0])", name))
