@@ -83,59 +83,58 @@ void changedPart(const uint8_t* screen, const From& from, int32_t count, int32_t
     while (screen[end - 1] == from.byte(end - 1)) --end;
 }
 
+// What a run writes: count bytes, or one byte repeated.
 struct FromBytes {
     const uint8_t* bytes;
     uint64_t word(int32_t at) const { return wordAt(bytes + at); }
     uint8_t byte(int32_t at) const { return bytes[at]; }
+    void write(uint8_t* to, int32_t at, int32_t count) const {
+        std::memcpy(to + at, bytes + at, static_cast<size_t>(count));
+    }
 };
 struct FromValue {
     uint8_t value;
     uint64_t word(int32_t) const { return value * uint64_t{0x0101010101010101}; }
     uint8_t byte(int32_t) const { return value; }
+    void write(uint8_t* to, int32_t at, int32_t count) const {
+        std::memset(to + at, value, static_cast<size_t>(count));
+    }
 };
 
+// Writes a run of count bytes at offset and marks the part that changed.
 // Once the marks stand at all, nothing has taken them for a while (a
 // scripted run) or everything is drawn anyway: the run is written as it is.
-void storeRun(uint8_t* memory, VideoMarks& marks, int32_t offset, const uint8_t* bytes, int32_t count) {
+template <typename From>
+void writeRun(uint8_t* memory, VideoMarks& marks, int32_t offset, const From& from, int32_t count) {
+    if (count <= 0) return;
+    uint8_t* at = memory + offset;
     if (marks.all) {
-        std::memcpy(memory + offset, bytes, static_cast<size_t>(count));
+        from.write(at, 0, count);
         return;
     }
     int32_t first = 0, end = 0;
-    changedPart(memory + offset, FromBytes{bytes}, count, first, end);
+    changedPart(at, from, count, first, end);
     if (first == end) return;
-    std::memcpy(memory + offset + first, bytes + first, static_cast<size_t>(end - first));
-    marks.add(offset + first, end - first);
-}
-
-void fillRun(uint8_t* memory, VideoMarks& marks, int32_t offset, uint8_t value, int32_t count) {
-    if (marks.all) {
-        std::memset(memory + offset, value, static_cast<size_t>(count));
-        return;
-    }
-    int32_t first = 0, end = 0;
-    changedPart(memory + offset, FromValue{value}, count, first, end);
-    if (first == end) return;
-    std::memset(memory + offset + first, value, static_cast<size_t>(end - first));
+    from.write(at, first, end - first);
     marks.add(offset + first, end - first);
 }
 
 }  // namespace
 
 void storeVgaRun(int32_t offset, const uint8_t* bytes, int32_t count) {
-    if (count > 0) storeRun(machine().vga.data(), machine().vgaMarks, offset, bytes, count);
+    writeRun(machine().vga.data(), machine().vgaMarks, offset, FromBytes{bytes}, count);
 }
 void fillVgaRun(int32_t offset, uint8_t value, int32_t count) {
-    if (count > 0) fillRun(machine().vga.data(), machine().vgaMarks, offset, value, count);
+    writeRun(machine().vga.data(), machine().vgaMarks, offset, FromValue{value}, count);
 }
 void storeEgaRun(int32_t offset, const uint8_t* bytes, int32_t count) {
-    if (count > 0) storeRun(machine().ega.data(), machine().egaMarks, offset, bytes, count);
+    writeRun(machine().ega.data(), machine().egaMarks, offset, FromBytes{bytes}, count);
 }
 void fillEgaRun(int32_t offset, uint8_t value, int32_t count) {
-    if (count > 0) fillRun(machine().ega.data(), machine().egaMarks, offset, value, count);
+    writeRun(machine().ega.data(), machine().egaMarks, offset, FromValue{value}, count);
 }
 void storeTextRun(int32_t offset, const uint8_t* bytes, int32_t count) {
-    if (count > 0) storeRun(machine().text.data(), machine().textMarks, offset, bytes, count);
+    writeRun(machine().text.data(), machine().textMarks, offset, FromBytes{bytes}, count);
 }
 
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
