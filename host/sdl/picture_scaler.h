@@ -52,8 +52,8 @@ struct ScaleRegion {
 void scaleRegion(const uint32_t* source, int sourceWidth, const ScaleAxis& xAxis, const ScaleAxis& yAxis,
                  const ScaleRegion& region, uint32_t* out, int outPitch);
 // The same from palette indices, each read as colours[index & mask]: the
-// window's own way, straight from the copy of the screen last compared
-// (a quarter of the bytes of a converted picture, and still in the cache).
+// window's own way, straight from video memory (a quarter of the bytes of a
+// converted picture).
 void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, int sourceWidth,
                  const ScaleAxis& xAxis, const ScaleAxis& yAxis, const ScaleRegion& region, uint32_t* out,
                  int outPitch);
