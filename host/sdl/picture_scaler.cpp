@@ -16,8 +16,8 @@ void reachOf(const ScaleAxis& axis, int begin, int end, int& from, int& to) {
     from = static_cast<int>(axis.first.size());
     to = 0;
     for (int s = begin; s < end; ++s) {
-        from = std::min(from, axis.reachBegin[s]);
-        to = std::max(to, axis.reachEnd[s]);
+        from = std::min<int>(from, axis.reachBegin[s]);
+        to = std::max<int>(to, axis.reachEnd[s]);
     }
 }
 
@@ -44,22 +44,24 @@ struct IndexedRow {
     uint32_t operator[](int x) const { return colours[pixels[x] & mask]; }
 };
 
-// One source row scaled across, over the spans first .. first+count-1 of
-// the axis: one colour a span.
+// One source row scaled across, over spans begin .. end-1 of the axis: one
+// colour a span, the first at values[0]. Without blends across (a whole
+// factor) each span is a copy of one source pixel.
 template <typename Row>
-void scaleAcross(const Row& row, const ScaleSpan* spans, int count, uint32_t* values) {
-    for (int k = 0; k < count; ++k) values[k] = blend(row[spans[k].first], row[spans[k].second], spans[k].weight);
+void scaleAcross(const Row& row, const ScaleAxis& axis, int begin, int end, uint32_t* values) {
+    const ScaleSpan* spans = axis.spans.data();
+    if (!axis.blends) {
+        for (int k = begin; k < end; ++k) *values++ = row[spans[k].first];
+        return;
+    }
+    for (int k = begin; k < end; ++k) *values++ = blend(row[spans[k].first], row[spans[k].second], spans[k].weight);
 }
 
-// One output row, outputs x0 .. x1-1, from the values of its spans: each
-// span filled with its colour.
-void fillRow(const uint32_t* values, const ScaleSpan* spans, int count, int x0, int x1, uint32_t* out) {
-    for (int k = 0; k < count; ++k) {
-        const int end = std::min(spans[k].end, x1);
-        const uint32_t value = values[k];
-        for (int n = end - x0; n > 0; --n) *out++ = value;
-        x0 = end;
-    }
+// One output row, outputs x0 .. x1-1: each the colour of its span, the
+// values counted from span firstSpan.
+void fillRow(const uint32_t* values, const ScaleAxis& axis, int firstSpan, int x0, int x1, uint32_t* out) {
+    const uint16_t* spanOf = axis.spanOf.data();
+    for (int x = x0; x < x1; ++x) *out++ = values[spanOf[x] - firstSpan];
 }
 
 void copyRow(uint32_t* out, const uint32_t* from, int width) {
@@ -75,14 +77,16 @@ void copyRow(uint32_t* out, const uint32_t* from, int width) {
 
 ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
     ScaleAxis axis;
+    outputSize = std::min(outputSize, kMostScaledPixels);
     const int factor = prescaleFactor(sourceSize, outputSize, textureLimit);
     const int enlarged = sourceSize * factor;
     axis.first.resize(outputSize);
     axis.second.resize(outputSize);
     axis.weight.resize(outputSize);
     axis.spanOf.resize(outputSize);
-    axis.reachBegin.assign(sourceSize, outputSize);
+    axis.reachBegin.assign(sourceSize, static_cast<uint16_t>(outputSize));
     axis.reachEnd.assign(sourceSize, 0);
+    axis.blends = false;
     for (int o = 0; o < outputSize; ++o) {
         // Pixel centres: as a linear filter samples the enlarged image.
         double u = (o + 0.5) * enlarged / outputSize - 0.5;
@@ -102,17 +106,20 @@ ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit) {
         axis.first[o] = a;
         axis.second[o] = b;
         axis.weight[o] = share;
+        axis.blends = axis.blends || share != 0;
+        const auto output = static_cast<uint16_t>(o);
         for (int s : {a, b}) {
-            axis.reachBegin[s] = std::min(axis.reachBegin[s], o);
-            axis.reachEnd[s] = std::max(axis.reachEnd[s], o + 1);
+            axis.reachBegin[s] = std::min(axis.reachBegin[s], output);
+            axis.reachEnd[s] = std::max(axis.reachEnd[s], static_cast<uint16_t>(o + 1));
         }
         ScaleSpan* last = axis.spans.empty() ? nullptr : &axis.spans.back();
         if (last != nullptr && last->first == a && last->second == b && last->weight == share) {
-            last->end = o + 1;
+            last->end = static_cast<uint16_t>(o + 1);
         } else {
-            axis.spans.push_back(ScaleSpan{o, o + 1, a, b, share});
+            axis.spans.push_back(
+                ScaleSpan{static_cast<uint16_t>(o + 1), static_cast<uint16_t>(a), static_cast<uint16_t>(b), share});
         }
-        axis.spanOf[o] = static_cast<int>(axis.spans.size()) - 1;
+        axis.spanOf[o] = static_cast<uint16_t>(axis.spans.size() - 1);
     }
     return axis;
 }
@@ -125,27 +132,34 @@ namespace {
 class AcrossRows {
 public:
     explicit AcrossRows(int spans) {
-        // Kept from one region to the next: the window draws many a step.
-        static thread_local std::vector<uint32_t> storage;
-        if (storage.size() < 3 * static_cast<size_t>(spans)) storage.resize(3 * static_cast<size_t>(spans));
-        rows_[0] = storage.data();
-        rows_[1] = storage.data() + spans;
-        blended_ = storage.data() + 2 * spans;
+        // A star's few spans stay on the stack, which is in the cache; the
+        // rest is kept from one region to the next.
+        uint32_t* storage = small_;
+        if (3 * spans > kSmall) {
+            static thread_local std::vector<uint32_t> large;
+            if (large.size() < 3 * static_cast<size_t>(spans)) large.resize(3 * static_cast<size_t>(spans));
+            storage = large.data();
+        }
+        rows_[0] = storage;
+        rows_[1] = storage + spans;
+        blended_ = storage + 2 * spans;
     }
-    // Source row s scaled across, made unless at hand; keep is a source row
-    // that must stay at hand too.
+    // Source row s scaled across spans begin .. end-1, made unless at hand;
+    // keep is a source row that must stay at hand too.
     template <typename RowOf>
-    const uint32_t* row(const RowOf& rowOf, int s, int keep, const ScaleSpan* spans, int count) {
+    const uint32_t* row(const RowOf& rowOf, int s, int keep, const ScaleAxis& axis, int begin, int end) {
         for (int i = 0; i < 2; ++i)
             if (source_[i] == s) return rows_[i];
         const int slot = source_[0] == keep ? 1 : 0;
-        scaleAcross(rowOf(s), spans, count, rows_[slot]);
+        scaleAcross(rowOf(s), axis, begin, end, rows_[slot]);
         source_[slot] = s;
         return rows_[slot];
     }
     uint32_t* blended() { return blended_; }
 
 private:
+    static constexpr int kSmall = 3 * 32;
+    uint32_t small_[kSmall];
     uint32_t* rows_[2];
     uint32_t* blended_;
     int source_[2] = {-1, -1};
@@ -157,23 +171,23 @@ void scaleRegionOf(const RowOf& rowOf, const ScaleAxis& xAxis, const ScaleAxis& 
     const int width = region.x1 - region.x0;
     if (width <= 0 || region.y1 <= region.y0) return;
     const int firstSpan = xAxis.spanOf[static_cast<size_t>(region.x0)];
-    const int spanCount = xAxis.spanOf[static_cast<size_t>(region.x1 - 1)] - firstSpan + 1;
-    const ScaleSpan* spans = xAxis.spans.data() + firstSpan;
+    const int endSpan = xAxis.spanOf[static_cast<size_t>(region.x1 - 1)] + 1;
+    const int spanCount = endSpan - firstSpan;
     AcrossRows across(spanCount);
     auto line = [&](int y) { return out + static_cast<size_t>(y) * outPitch + region.x0; };
-    size_t k = static_cast<size_t>(yAxis.spanOf[static_cast<size_t>(region.y0)]);
+    size_t k = yAxis.spanOf[static_cast<size_t>(region.y0)];
     for (int y = region.y0; y < region.y1; ++k) {
         const ScaleSpan& span = yAxis.spans[k];
-        const int end = std::min(span.end, region.y1);
-        const uint32_t* values = across.row(rowOf, span.first, -1, spans, spanCount);
+        const int end = std::min<int>(span.end, region.y1);
+        const uint32_t* values = across.row(rowOf, span.first, -1, xAxis, firstSpan, endSpan);
         if (span.weight != 0) {
-            const uint32_t* bottom = across.row(rowOf, span.second, span.first, spans, spanCount);
+            const uint32_t* bottom = across.row(rowOf, span.second, span.first, xAxis, firstSpan, endSpan);
             uint32_t* blended = across.blended();
             for (int i = 0; i < spanCount; ++i) blended[i] = blend(values[i], bottom[i], span.weight);
             values = blended;
         }
         uint32_t* first = line(y);
-        fillRow(values, spans, spanCount, region.x0, region.x1, first);
+        fillRow(values, xAxis, firstSpan, region.x0, region.x1, first);
         // The rest of the span repeats its first row.
         for (++y; y < end; ++y) copyRow(line(y), first, width);
     }
@@ -195,39 +209,59 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
 }
 
 void PictureChanges::clear() {
+    for (int y = lowestRow_; y <= highestRow_; ++y) rows_[y].count = 0;
+    lowestRow_ = kMostRows;
+    highestRow_ = -1;
     rects_.clear();
+    rectsBuilt_ = true;
     regions_.clear();
     drawRegions_.clear();
 }
 
-namespace {
-
-// a and b, over the same rows side by side or over the same columns one
-// above the other, as one rectangle.
-bool joined(ScaleRegion& a, const ScaleRegion& b) {
-    if (b.y0 == a.y0 && b.y1 == a.y1 && b.x0 <= a.x1 && b.x1 >= a.x0) {
-        a.x0 = std::min(a.x0, b.x0);
-        a.x1 = std::max(a.x1, b.x1);
-        return true;
+void PictureChanges::addToRow(int y, int x0, int x1) {
+    if (y < 0 || y >= kMostRows || x0 >= x1) return;
+    rectsBuilt_ = false;
+    lowestRow_ = std::min(lowestRow_, y);
+    highestRow_ = std::max(highestRow_, y);
+    RowSpans& row = rows_[y];
+    const int n = row.count;
+    // The first span that the new one reaches, or lies before.
+    int i = 0;
+    while (i < n && row.x1[i] + kJoinedGapPixels < x0) ++i;
+    if (i == n || row.x0[i] > x1 + kJoinedGapPixels) {
+        if (n < kSpansPerRow) {
+            for (int k = n; k > i; --k) {
+                row.x0[k] = row.x0[k - 1];
+                row.x1[k] = row.x1[k - 1];
+            }
+            row.x0[i] = static_cast<int16_t>(x0);
+            row.x1[i] = static_cast<int16_t>(x1);
+            row.count = static_cast<int16_t>(n + 1);
+            return;
+        }
+        // No room: the nearer neighbour takes it in.
+        if (i == n || (i > 0 && x0 - row.x1[i - 1] < row.x0[i] - x1)) --i;
     }
-    if (b.x0 == a.x0 && b.x1 == a.x1 && b.y0 <= a.y1 && b.y1 >= a.y0) {
-        a.y0 = std::min(a.y0, b.y0);
-        a.y1 = std::max(a.y1, b.y1);
-        return true;
+    row.x0[i] = static_cast<int16_t>(std::min<int>(row.x0[i], x0));
+    row.x1[i] = static_cast<int16_t>(std::max<int>(row.x1[i], x1));
+    // Grown, it may now reach the span before it or those after it.
+    if (i > 0 && row.x1[i - 1] + kJoinedGapPixels >= row.x0[i]) --i;
+    int next = i + 1;
+    while (next < n && row.x0[next] <= row.x1[i] + kJoinedGapPixels) {
+        row.x1[i] = std::max(row.x1[i], row.x1[next]);
+        ++next;
     }
-    return false;
+    const int removed = next - (i + 1);
+    if (removed == 0) return;
+    for (int k = i + 1; k + removed < n; ++k) {
+        row.x0[k] = row.x0[k + removed];
+        row.x1[k] = row.x1[k + removed];
+    }
+    row.count = static_cast<int16_t>(n - removed);
 }
 
-}  // namespace
-
 void PictureChanges::add(int x0, int y0, int x1, int y1) {
-    const ScaleRegion rect{x0, y0, x1, y1};
-    if (rects_.empty() || !joined(rects_.back(), rect)) {
-        rects_.push_back(rect);
-        return;
-    }
-    // A row made whole pixel by pixel may now go on from the row above it.
-    if (rects_.size() >= 2 && joined(rects_[rects_.size() - 2], rects_.back())) rects_.pop_back();
+    for (int y = y0; y < y1; ++y) addToRow(y, x0, x1);
 }
 
 void PictureChanges::addMarks(const VideoMarks& marks, int width) {
@@ -239,11 +273,41 @@ void PictureChanges::addMarks(const VideoMarks& marks, int width) {
             const int y = offset / width;
             const int x = offset - y * width;
             const int part = std::min(length, width - x);
-            add(x, y, x + part, y + 1);
+            addToRow(y, x, x + part);
             offset += part;
             length -= part;
         }
     }
+}
+
+void PictureChanges::buildRects() {
+    rects_.clear();
+    openRects_.clear();
+    // Each row's spans go on the rectangles that end on the row above over
+    // the same columns, or begin rectangles of their own.
+    for (int y = lowestRow_; y <= highestRow_; ++y) {
+        const RowSpans& row = rows_[y];
+        nextOpenRects_.clear();
+        for (int k = 0; k < row.count; ++k) {
+            int above = -1;
+            for (int index : openRects_)
+                if (rects_[index].x0 == row.x0[k] && rects_[index].x1 == row.x1[k]) above = index;
+            if (above >= 0) {
+                rects_[above].y1 = y + 1;
+            } else {
+                above = static_cast<int>(rects_.size());
+                rects_.push_back(ScaleRegion{row.x0[k], y, row.x1[k], y + 1});
+            }
+            nextOpenRects_.push_back(above);
+        }
+        openRects_.swap(nextOpenRects_);
+    }
+    rectsBuilt_ = true;
+}
+
+const std::vector<ScaleRegion>& PictureChanges::rects() {
+    if (!rectsBuilt_) buildRects();
+    return rects_;
 }
 
 namespace {
@@ -251,27 +315,34 @@ namespace {
 // joined: one rectangle for the window instead of two, at the cost of the
 // few rows between.
 constexpr int kJoinedGapRows = 8;
+// How many regions back such a one is looked for.
+constexpr size_t kJoinSearched = 16;
 }  // namespace
 
 void PictureChanges::map(const ScaleAxis& xAxis, const ScaleAxis& yAxis) {
     regions_.clear();
     drawRegions_.clear();
-    for (const ScaleRegion& c : rects_) {
+    for (const ScaleRegion& c : rects()) {
         ScaleRegion r{};
         reachOf(xAxis, c.x0, c.x1, r.x0, r.x1);
         reachOf(yAxis, c.y0, c.y1, r.y0, r.y1);
         if (r.x0 >= r.x1 || r.y0 >= r.y1) continue;
         drawRegions_.push_back(r);
-        if (!regions_.empty()) {
-            ScaleRegion& last = regions_.back();
-            if (r.x0 == last.x0 && r.x1 == last.x1 && r.y0 <= last.y1 + kJoinedGapRows &&
-                r.y1 + kJoinedGapRows >= last.y0) {
-                last.y0 = std::min(last.y0, r.y0);
-                last.y1 = std::max(last.y1, r.y1);
-                continue;
-            }
+        // The rectangles come by rows: what lies just above over the same
+        // columns came shortly before.
+        ScaleRegion* above = nullptr;
+        for (size_t back = 1; back <= std::min(regions_.size(), kJoinSearched) && above == nullptr; ++back) {
+            ScaleRegion& earlier = regions_[regions_.size() - back];
+            if (r.x0 == earlier.x0 && r.x1 == earlier.x1 && r.y0 <= earlier.y1 + kJoinedGapRows &&
+                r.y1 + kJoinedGapRows >= earlier.y0)
+                above = &earlier;
         }
-        regions_.push_back(r);
+        if (above != nullptr) {
+            above->y0 = std::min(above->y0, r.y0);
+            above->y1 = std::max(above->y1, r.y1);
+        } else {
+            regions_.push_back(r);
+        }
     }
 }
 

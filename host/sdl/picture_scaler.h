@@ -7,16 +7,19 @@
 #pragma once
 
 #include "host/machine.h"
+#include "host/text_render.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace host {
 
-// Outputs begin .. end-1 of an axis that all read the same source pixels.
+// Outputs up to end-1 of an axis (from the end of the span before) that all
+// read the same source pixels. Small, as the rest of what a step reads: the
+// stars of a step reach all over the tables, which are then out of the cache.
 struct ScaleSpan {
-    int begin, end;
-    int first, second;
+    uint16_t end;
+    uint16_t first, second;
     uint16_t weight;
 };
 
@@ -24,20 +27,25 @@ struct ScaleSpan {
 // pixels first[o] and second[o] (adjacent, or the same) with second's share
 // weight[o] / 256. Source pixel s reaches outputs reachBegin[s] .. reachEnd[s]-1.
 // The outputs come in spans that read alike (most of them copy one source
-// pixel); output o lies in spans[spanOf[o]].
+// pixel); output o lies in spans[spanOf[o]]. blends: whether any output
+// blends two source pixels (none do at a whole factor). An axis has at most
+// kMostScaledPixels outputs.
+inline constexpr int kMostScaledPixels = 0xFFFF;
 struct ScaleAxis {
     std::vector<int> first;
     std::vector<int> second;
     std::vector<uint16_t> weight;
-    std::vector<int> reachBegin;
-    std::vector<int> reachEnd;
+    std::vector<uint16_t> reachBegin;
+    std::vector<uint16_t> reachEnd;
     std::vector<ScaleSpan> spans;
-    std::vector<int> spanOf;
+    std::vector<uint16_t> spanOf;
+    bool blends = false;
 };
 
 // The axis of sourceSize pixels enlarged by a whole factor (at most
 // textureLimit / sourceSize, see prescaleFactor) and then filtered linearly
-// to outputSize. A limit of sourceSize filters linearly from the source.
+// to outputSize (at most kMostScaledPixels; more are cut off). A limit of
+// sourceSize filters linearly from the source.
 ScaleAxis makeScaleAxis(int sourceSize, int outputSize, int textureLimit);
 
 struct ScaleRegion {
@@ -60,19 +68,29 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
 
 // What changed in the picture since it was last shown, as rectangles of
 // source pixels, and the parts of the window they reach.
+//
+// Changes are gathered row by row first: a row rewritten twice in a step (a
+// line erased and drawn again) is drawn once, and changes a few pixels apart
+// in a row are drawn as one; rows that changed over the same columns, one
+// below the other, then make one rectangle.
 class PictureChanges {
 public:
+    // Rows of the tallest picture (the text screen).
+    static constexpr int kMostRows = kTextPixelHeight;
+    // Changes this many source pixels apart, or fewer, in a row join: a
+    // region of its own costs more than drawing the pixels between.
+    static constexpr int kJoinedGapPixels = 6;
+    // Separate changes a row keeps apart; more join their nearest.
+    static constexpr int kSpansPerRow = 8;
+
     void clear();
-    // Source pixels x0 .. x1-1 of rows y0 .. y1-1 changed. A rectangle that
-    // goes on from the one before it, over the same rows to the right or
-    // over the same columns downwards (a line of text, the rows of a glyph,
-    // a sprite, a block), joins it.
+    // Source pixels x0 .. x1-1 of rows y0 .. y1-1 changed.
     void add(int x0, int y0, int x1, int y1);
     // The ranges that marks (machine.h) hold, in a picture width pixels wide.
     void addMarks(const VideoMarks& marks, int width);
-    bool empty() const { return rects_.empty(); }
-    // Each changed rectangle: x0, y0, x1, y1 in source pixels.
-    const std::vector<ScaleRegion>& rects() const { return rects_; }
+    bool empty() const { return lowestRow_ > highestRow_; }
+    // Each changed rectangle: x0, y0, x1, y1 in source pixels, by rows.
+    const std::vector<ScaleRegion>& rects();
 
     // Through the axes: drawRegions() are then the output regions that the
     // changed rectangles reach, to redraw; regions() the ones to update in
@@ -83,7 +101,23 @@ public:
     const std::vector<ScaleRegion>& drawRegions() const { return drawRegions_; }
 
 private:
+    // The changed columns of one row: count spans x0 .. x1-1 in order, more
+    // than kJoinedGapPixels apart.
+    struct RowSpans {
+        int16_t count = 0;
+        int16_t x0[kSpansPerRow];
+        int16_t x1[kSpansPerRow];
+    };
+    void addToRow(int y, int x0, int x1);
+    void buildRects();
+
+    RowSpans rows_[kMostRows];
+    int lowestRow_ = kMostRows;
+    int highestRow_ = -1;
+    bool rectsBuilt_ = true;
     std::vector<ScaleRegion> rects_;
+    std::vector<int> openRects_;
+    std::vector<int> nextOpenRects_;
     std::vector<ScaleRegion> regions_;
     std::vector<ScaleRegion> drawRegions_;
 };

@@ -148,16 +148,16 @@ TEST(SdlPictureScaler, OnlyWhatChangedIsRedrawn) {
     f.put(5 * w + 300, 2);
     const auto& drawn = f.look().drawRegions();
     ASSERT_EQ(drawn.size(), 2u);
-    // Exactly the output pixels the changed pixels reach: columns 50..51
-    // are output columns 150..155, column 300 is 900..902.
-    EXPECT_EQ(drawn[0].x0, 150);
-    EXPECT_EQ(drawn[0].x1, 156);
-    EXPECT_EQ(drawn[0].y0, yAxis.reachBegin[100]);
-    EXPECT_EQ(drawn[0].y1, yAxis.reachEnd[100]);
-    EXPECT_EQ(drawn[1].x0, 900);
-    EXPECT_EQ(drawn[1].x1, 903);
-    EXPECT_EQ(drawn[1].y0, yAxis.reachBegin[5]);
-    EXPECT_EQ(drawn[1].y1, yAxis.reachEnd[5]);
+    // Exactly the output pixels the changed pixels reach, by rows: column
+    // 300 is output columns 900..902, columns 50..51 are 150..155.
+    EXPECT_EQ(drawn[0].x0, 900);
+    EXPECT_EQ(drawn[0].x1, 903);
+    EXPECT_EQ(drawn[0].y0, yAxis.reachBegin[5]);
+    EXPECT_EQ(drawn[0].y1, yAxis.reachEnd[5]);
+    EXPECT_EQ(drawn[1].x0, 150);
+    EXPECT_EQ(drawn[1].x1, 156);
+    EXPECT_EQ(drawn[1].y0, yAxis.reachBegin[100]);
+    EXPECT_EQ(drawn[1].y1, yAxis.reachEnd[100]);
     EXPECT_EQ(f.changes.regions().size(), 2u);
 
     // Nothing written since: nothing to draw.
@@ -212,6 +212,48 @@ TEST(SdlPictureScaler, RowsAndRunsJoin) {
     EXPECT_EQ(rects[2].y0, 12);
 }
 
+// What a step wrote, gathered by rows: a line erased and drawn again in one
+// step is drawn once, changes a few pixels apart in a row are drawn as one,
+// and a row with more separate changes than it keeps apart still covers
+// every one of them.
+TEST(SdlPictureScaler, ChangesInARowAreGatheredOnce) {
+    ChangeFixture f;
+    for (int pass = 0; pass < 2; ++pass)  // erased, then drawn again
+        for (int x = 76; x < 225; ++x) {
+            f.put(30 * f.w + x, 0);
+            f.put(30 * f.w + x, 9);
+        }
+    f.look();
+    ASSERT_EQ(f.changes.rects().size(), 1u);
+    EXPECT_EQ(f.changes.rects()[0].x0, 76);
+    EXPECT_EQ(f.changes.rects()[0].x1, 225);
+
+    struct Case {
+        const char* name;
+        std::vector<int> columns;
+        size_t rects;
+    };
+    const int gap = host::PictureChanges::kJoinedGapPixels;
+    std::vector<int> many;
+    for (int k = 0; k < 3 * host::PictureChanges::kSpansPerRow; ++k) many.push_back(13 * k + 2 * (k % 3));
+    for (const Case& c : {Case{"close", {10, 10 + gap + 1}, 1}, Case{"apart", {10, 10 + gap + 2}, 2},
+                          Case{"bridged", {10, 12 + 2 * gap, 40, 11 + gap}, 2},
+                          Case{"many", many, static_cast<size_t>(host::PictureChanges::kSpansPerRow)}}) {
+        SCOPED_TRACE(c.name);
+        f.changes.clear();
+        for (int x : c.columns) f.changes.add(x, 7, x + 1, 9);
+        const std::vector<host::ScaleRegion>& rects = f.changes.rects();
+        EXPECT_EQ(rects.size(), c.rects);
+        for (int x : c.columns) {
+            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const host::ScaleRegion& r) {
+                return r.x0 <= x && x < r.x1 && r.y0 == 7 && r.y1 == 9;
+            });
+            EXPECT_TRUE(covered) << "column " << x;
+        }
+        for (size_t k = 1; k < rects.size(); ++k) EXPECT_GT(rects[k].x0, rects[k - 1].x1 + gap);
+    }
+}
+
 // Redrawing only the draw regions after a change gives the picture that
 // scaling the changed screen whole gives, and every redrawn pixel lies in a
 // region that the window is told to update: for stars, a line of text and
@@ -245,6 +287,9 @@ TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
         for (int x = 40; x < 200; ++x) f.put(120 * f.w + x, static_cast<uint8_t>(random(256)));  // text
         for (int y = 150; y < 170; ++y)
             for (int x = 10; x < 30; ++x) f.put(y * f.w + x, 7);  // a block
+        for (int x = 0; x < f.w; x += 5) f.put(60 * f.w + x, static_cast<uint8_t>(random(256)));  // dots
+        for (int x = 76; x < 225; ++x) f.put(70 * f.w + x, 0);  // a line erased
+        for (int x = 76; x < 225; ++x) f.put(72 * f.w + x, 9);  // and drawn lower
         f.look();
         std::vector<uint32_t> updated(window.size(), 0);
         for (const host::ScaleRegion& r : f.changes.drawRegions()) {
@@ -332,9 +377,8 @@ TEST(SdlPictureScaler, EveryPixelIsWhatItsAxesSay) {
             int next = 0;
             for (size_t k = 0; k < axis->spans.size(); ++k) {
                 const host::ScaleSpan& span = axis->spans[k];
-                ASSERT_EQ(span.begin, next);
-                ASSERT_LT(span.begin, span.end);
-                for (int o = span.begin; o < span.end; ++o) {
+                ASSERT_LT(next, span.end);
+                for (int o = next; o < span.end; ++o) {
                     ASSERT_EQ(axis->first[o], span.first);
                     ASSERT_EQ(axis->second[o], span.second);
                     ASSERT_EQ(axis->weight[o], span.weight);
