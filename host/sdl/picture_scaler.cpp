@@ -264,18 +264,29 @@ void PictureChanges::add(int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y) addToRow(y, x0, x1);
 }
 
-void PictureChanges::addMarks(const VideoMarks& marks, int width) {
+void PictureChanges::addMarks(const VideoMarks& marks, int width, const uint8_t* screen, uint8_t* shown) {
     for (uint32_t k = 0; k < marks.count; ++k) {
-        int offset = VideoMarks::offsetOf(marks.ranges[k]);
-        int length = VideoMarks::lengthOf(marks.ranges[k]);
-        // A range may go on over several rows: a row at a time.
-        while (length > 0) {
-            const int y = offset / width;
-            const int x = offset - y * width;
-            const int part = std::min(length, width - x);
-            addToRow(y, x, x + part);
-            offset += part;
-            length -= part;
+        const int offset = VideoMarks::offsetOf(marks.ranges[k]);
+        const int end = offset + VideoMarks::lengthOf(marks.ranges[k]);
+        for (int at = offset; at < end;) {
+            // Most of a marked run is as shown (a line drawn again): eight
+            // pixels at a time.
+            if (at + 8 <= end && std::memcmp(screen + at, shown + at, 8) == 0) {
+                at += 8;
+                continue;
+            }
+            if (screen[at] == shown[at]) {
+                ++at;
+                continue;
+            }
+            // A run of changed pixels, cut at the row's end.
+            const int rowEnd = (at / width + 1) * width;
+            int runEnd = at + 1;
+            while (runEnd < end && runEnd < rowEnd && screen[runEnd] != shown[runEnd]) ++runEnd;
+            std::memcpy(shown + at, screen + at, static_cast<size_t>(runEnd - at));
+            const int y = at / width;
+            addToRow(y, at - y * width, runEnd - y * width);
+            at = runEnd;
         }
     }
 }

@@ -70,7 +70,7 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
 // source pixels, and the parts of the window they reach.
 //
 // Changes are gathered row by row first: a row rewritten twice in a step (a
-// line erased and drawn again) is drawn once, and changes a few pixels apart
+// line erased and drawn again elsewhere) is drawn once, and changes a few pixels apart
 // in a row are drawn as one; rows that changed over the same columns, one
 // below the other, then make one rectangle.
 class PictureChanges {
@@ -86,8 +86,11 @@ public:
     void clear();
     // Source pixels x0 .. x1-1 of rows y0 .. y1-1 changed.
     void add(int x0, int y0, int x1, int y1);
-    // The ranges that marks (machine.h) hold, in a picture width pixels wide.
-    void addMarks(const VideoMarks& marks, int width);
+    // The ranges that marks (machine.h) hold, in a picture width pixels
+    // wide, less the pixels that are as they were last shown: screen holds
+    // the picture's pixels now, shown as last shown, and takes the changes.
+    // (A line erased and drawn again in the same place is no change.)
+    void addMarks(const VideoMarks& marks, int width, const uint8_t* screen, uint8_t* shown);
     bool empty() const { return lowestRow_ > highestRow_; }
     // Each changed rectangle: x0, y0, x1, y1 in source pixels, by rows.
     const std::vector<ScaleRegion>& rects();

@@ -161,11 +161,11 @@ SdlVideo::Change SdlVideo::updatePicture() {
         }
         pixels_ = m.vga.data();
         mask_ = 0xFF;
-        if (!whole) changes_.addMarks(marks, kScreenWidth);
+        if (!whole) changes_.addMarks(marks, kScreenWidth, pixels_, shownPixels_.data());
         break;
     case VideoMode::Ega16:
         pixels_ = m.ega.data();
-        if (!whole) changes_.addMarks(marks, kScreenWidth);
+        if (!whole) changes_.addMarks(marks, kScreenWidth, pixels_, shownPixels_.data());
         break;
     case VideoMode::Text80x25:
         if (!whole && marks.count == 0) return Change::None;
@@ -192,6 +192,7 @@ SdlVideo::Change SdlVideo::updatePicture() {
     // The window surface is drawn from the indices themselves; only a
     // renderer's texture needs the picture converted.
     if (whole) {
+        if (m.mode != VideoMode::Text80x25) std::memcpy(shownPixels_.data(), pixels_, shownPixels_.size());
         if (!useSurface_) {
             const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
             for (size_t i = 0; i < count; ++i) current_[i] = colours_[pixels_[i] & mask_];

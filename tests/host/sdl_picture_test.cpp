@@ -106,6 +106,7 @@ TEST(SdlPictureScaler, ScaledPixelsAreSourceColoursOrBlendsOfNeighbours) {
 struct ChangeFixture {
     static constexpr int w = 320, h = 200;
     std::vector<uint8_t> now = std::vector<uint8_t>(w * h, 0);
+    std::vector<uint8_t> shown = std::vector<uint8_t>(w * h, 0);
     std::vector<uint32_t> converted = std::vector<uint32_t>(w * h, 0);
     uint32_t colours[256] = {};
     host::ScaleAxis xAxis = host::makeScaleAxis(w, 960, 1 << 15);
@@ -128,7 +129,7 @@ struct ChangeFixture {
     // What changed since the last look, through the axes.
     const host::PictureChanges& look() {
         changes.clear();
-        changes.addMarks(marks, w);
+        changes.addMarks(marks, w, now.data(), shown.data());
         changes.map(xAxis, yAxis);
         marks.clear();
         return changes;
@@ -199,8 +200,10 @@ TEST(SdlPictureScaler, RowsAndRunsJoin) {
 
     f.changes.clear();
     f.marks.clear();
-    f.marks.add(10 * f.w + 300, 400);  // from the end of row 10 into row 12
-    f.changes.addMarks(f.marks, f.w);
+    // One run from the end of row 10 into row 12.
+    for (int at = 10 * f.w + 300; at < 10 * f.w + 700; ++at) f.now[at] = 5;
+    f.marks.add(10 * f.w + 300, 400);
+    f.changes.addMarks(f.marks, f.w, f.now.data(), f.shown.data());
     const auto& rects = f.changes.rects();
     ASSERT_EQ(rects.size(), 3u);
     EXPECT_EQ(rects[0].x0, 300);
@@ -227,6 +230,21 @@ TEST(SdlPictureScaler, ChangesInARowAreGatheredOnce) {
     ASSERT_EQ(f.changes.rects().size(), 1u);
     EXPECT_EQ(f.changes.rects()[0].x0, 76);
     EXPECT_EQ(f.changes.rects()[0].x1, 225);
+
+    // Erased and drawn again in the same place, a line is no change; only
+    // the pixels that end up other than shown are drawn, even in a run
+    // marked whole.
+    for (int x = 76; x < 225; ++x) {
+        f.put(30 * f.w + x, 0);
+        f.put(30 * f.w + x, 9);
+    }
+    EXPECT_TRUE(f.look().drawRegions().empty());
+    for (int x = 76; x < 225; ++x) f.now[40 * f.w + x] = x == 100 || x == 101 ? 3 : 0;
+    f.marks.add(40 * f.w + 76, 149);
+    f.look();
+    ASSERT_EQ(f.changes.rects().size(), 1u);
+    EXPECT_EQ(f.changes.rects()[0].x0, 100);
+    EXPECT_EQ(f.changes.rects()[0].x1, 102);
 
     struct Case {
         const char* name;
@@ -276,6 +294,7 @@ TEST(SdlPictureScaler, DrawingTheChangesGivesTheWholeNewPicture) {
         };
         for (int i = 0; i < f.w * f.h; ++i) f.put(i, static_cast<uint8_t>(random(4) == 0 ? random(256) : 0));
         f.marks.clear();
+        f.shown = f.now;
         std::vector<uint32_t> window(static_cast<size_t>(c.outW) * c.outH, 0);
         host::scaleRegion(f.converted.data(), f.w, f.xAxis, f.yAxis, {0, 0, c.outW, c.outH}, window.data(), c.outW);
 
