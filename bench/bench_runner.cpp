@@ -7,7 +7,9 @@
 // second of wall time). With --stop-after the program is asked to end
 // (SIGTERM, which a window takes as its close button) after S seconds; the
 // CPU share of the settled part, from --skip-us to the stop, is then given
-// besides that of the whole run. The frame log holds one line per step:
+// besides that of the whole run, for all its threads and for its main thread
+// alone (the rest is what libraries run beside it, such as a sound
+// device's callback). The frame log holds one line per step:
 // microseconds since program start. Output: one "name value" line per figure.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -70,6 +72,15 @@ std::optional<double> cpuSecondsOf(pid_t pid) {
         }
     }
     return std::nullopt;
+}
+
+// CPU seconds the process's first thread (the program's own, where its
+// main loop runs) has used so far, from the scheduler's account.
+std::optional<double> mainThreadCpuSecondsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    if (!(in >> ns)) return std::nullopt;
+    return static_cast<double>(ns) / 1e9;
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -140,12 +151,14 @@ int main(int argc, char** argv) {
     int status = 0;
     rusage usage{};
     std::optional<double> settledCpuS;
+    std::optional<double> settledMainThreadCpuS;
     double settledWallS = 0;
     if (stopAfterS > 0) {
         const Clock::time_point settle = start + std::chrono::microseconds(skipUs);
         const Clock::time_point stop =
             start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stopAfterS));
         std::optional<double> cpuAtSettle;
+        std::optional<double> mainThreadCpuAtSettle;
         Clock::time_point settledAt;
         // Looks every few milliseconds: the program's own figures are not
         // touched by it, and the stop comes on time.
@@ -153,6 +166,7 @@ int main(int argc, char** argv) {
             const Clock::time_point now = Clock::now();
             if (!cpuAtSettle && now >= settle) {
                 cpuAtSettle = cpuSecondsOf(child);
+                mainThreadCpuAtSettle = mainThreadCpuSecondsOf(child);
                 settledAt = now;
             }
             if (now >= stop) {
@@ -160,6 +174,8 @@ int main(int argc, char** argv) {
                     settledCpuS = *cpu - *cpuAtSettle;
                     settledWallS = seconds(now - settledAt);
                 }
+                if (auto cpu = mainThreadCpuSecondsOf(child); cpu && mainThreadCpuAtSettle)
+                    settledMainThreadCpuS = *cpu - *mainThreadCpuAtSettle;
                 kill(child, SIGTERM);
                 wait4(child, &status, 0, &usage);
                 break;
@@ -177,7 +193,9 @@ int main(int argc, char** argv) {
     std::printf("exit %d\nwall_s %.3f\ncpu_s %.3f\ncpu_share_pct %.1f\npeak_rss_kb %ld\n", exitStatus, wallS, cpuS,
                 100.0 * cpuS / wallS, usage.ru_maxrss);
     if (settledCpuS && settledWallS > 0)
-        std::printf("settled_cpu_share_pct %.1f\n", 100.0 * *settledCpuS / settledWallS);
+        std::printf("settled_cpu_share_pct %.2f\n", 100.0 * *settledCpuS / settledWallS);
+    if (settledMainThreadCpuS && settledWallS > 0)
+        std::printf("settled_main_thread_cpu_share_pct %.2f\n", 100.0 * *settledMainThreadCpuS / settledWallS);
     if (steps > 0) std::printf("steps_per_s %.0f\n", static_cast<double>(steps) / wallS);
     if (!frameLog.empty()) reportFrameLog(frameLog, skipUs);
     return exitStatus == 0 ? 0 : 1;

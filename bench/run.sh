@@ -207,12 +207,23 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     median() {
         sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'
     }
-    # ratio GAME FLOOR: the median of the repeats' ratios, to two places.
+    # ratio GAME FLOOR [KEY]: the median of the repeats' ratios of GAME's
+    # figure KEY (default: the whole process's share) to the floor's share,
+    # to two places.
     ratio() {
         for r in $(seq 1 $repeats); do
-            awk -v game="$(figure "cmp-$1-$r.txt" settled_cpu_share_pct)" \
+            awk -v game="$(figure "cmp-$1-$r.txt" "${3:-settled_cpu_share_pct}")" \
                 -v floor="$(figure "cmp-$2-$r.txt" settled_cpu_share_pct)" \
                 'BEGIN { if (game != "" && floor + 0 > 0) printf "%.2f\n", game / floor }'
+        done | median
+    }
+    # others TARGET: the median over the repeats of the share of the threads
+    # besides the main one (the sound device's callback).
+    others() {
+        for r in $(seq 1 $repeats); do
+            awk -v all="$(figure "cmp-$1-$r.txt" settled_cpu_share_pct)" \
+                -v main="$(figure "cmp-$1-$r.txt" settled_main_thread_cpu_share_pct)" \
+                'BEGIN { if (all != "" && main != "") printf "%.2f\n", all - main }'
         done | median
     }
     for t in menu-window menu-silent-window floor-stars-window floor-none-window play-window menu-full \
@@ -273,6 +284,10 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     row "korvalinx menu CPU ÷ draw-nothing floor, 960×720" "—" "$(ratio menu-window floor-none-window)" "" none
     row "korvalinx menu without its sound device (--no-sound) ÷ changed-pixels floor, 960×720" "—" \
         "$(ratio menu-silent-window floor-stars-window)" "" none
+    row "korvalinx menu, main thread alone ÷ changed-pixels floor, 960×720" "—" \
+        "$(ratio menu-window floor-stars-window settled_main_thread_cpu_share_pct)" "" none
+    row "korvalinx menu, 960×720: threads besides the main one (the sound callback, every 5.3 ms)" "—" \
+        "$(others menu-window)" " %" none
     row "korvalinx menu, fullscreen 1920×1080: CPU share" "—" "$(shares menu-full | median)" " %" none
     row "floor drawing the stars' pixels, fullscreen: CPU share" "—" "$(shares floor-stars-full | median)" " %" none
     row "korvalinx menu CPU ÷ changed-pixels floor, fullscreen 1920×1080" "≤ 1.3" \
@@ -281,6 +296,8 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     row "korvalinx run, 960×720: CPU share (median of $repeats)" "≤ 2.5 % of a core" "$(shares play-window | median)" \
         " %" le 2.5
     row "korvalinx run CPU ÷ changed-pixels floor, 960×720" "—" "$(ratio play-window floor-stars-window)" "" none
+    row "korvalinx run, 960×720: threads besides the main one (the sound callback)" "—" "$(others play-window)" " %" \
+        none
     s=play-sound.txt
     row "sound: tone request to first sample, median (a run, 10 s)" "—" "$(figure $s tone_latency_median_ms)" " ms" none
     row "sound: tone request to first sample, maximum (a run, 10 s)" "≤ 6 ms" "$(figure $s tone_latency_max_ms)" " ms" \
