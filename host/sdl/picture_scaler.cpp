@@ -265,6 +265,13 @@ void PictureChanges::add(int x0, int y0, int x1, int y1) {
 }
 
 void PictureChanges::addMarks(const VideoMarks& marks, int width, const uint8_t* screen, uint8_t* shown) {
+    // What was shown a step ago is out of the cache by now: all of it that
+    // the marks cover is asked for at once, before the first comparison.
+    for (uint32_t k = 0; k < marks.count; ++k) {
+        const int offset = VideoMarks::offsetOf(marks.ranges[k]);
+        const int end = offset + VideoMarks::lengthOf(marks.ranges[k]);
+        for (int at = offset & ~63; at < end; at += 64) __builtin_prefetch(shown + at, 1);
+    }
     for (uint32_t k = 0; k < marks.count; ++k) {
         const int offset = VideoMarks::offsetOf(marks.ranges[k]);
         const int end = offset + VideoMarks::lengthOf(marks.ranges[k]);
