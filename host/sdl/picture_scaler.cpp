@@ -209,9 +209,9 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
 }
 
 void PictureChanges::clear() {
-    for (int y = lowestRow_; y <= highestRow_; ++y) rows_[y].count = 0;
-    lowestRow_ = kMostRows;
-    highestRow_ = -1;
+    forEachTouchedRow([this](int y) { rows_[y].count = 0; });
+    for (uint64_t& word : touched_) word = 0;
+    touchedRows_ = 0;
     rects_.clear();
     rectsBuilt_ = true;
     regions_.clear();
@@ -221,9 +221,11 @@ void PictureChanges::clear() {
 void PictureChanges::addToRow(int y, int x0, int x1) {
     if (y < 0 || y >= kMostRows || x0 >= x1) return;
     rectsBuilt_ = false;
-    lowestRow_ = std::min(lowestRow_, y);
-    highestRow_ = std::max(highestRow_, y);
     RowSpans& row = rows_[y];
+    if (row.count == 0) {
+        touched_[y / 64] |= uint64_t{1} << (y % 64);
+        ++touchedRows_;
+    }
     const int n = row.count;
     // The first span that the new one reaches, or lies before.
     int i = 0;
@@ -303,7 +305,10 @@ void PictureChanges::buildRects() {
     openRects_.clear();
     // Each row's spans go on the rectangles that end on the row above over
     // the same columns, or begin rectangles of their own.
-    for (int y = lowestRow_; y <= highestRow_; ++y) {
+    int previous = -2;
+    forEachTouchedRow([&](int y) {
+        if (y != previous + 1) openRects_.clear();
+        previous = y;
         const RowSpans& row = rows_[y];
         nextOpenRects_.clear();
         for (int k = 0; k < row.count; ++k) {
@@ -319,7 +324,7 @@ void PictureChanges::buildRects() {
             nextOpenRects_.push_back(above);
         }
         openRects_.swap(nextOpenRects_);
-    }
+    });
     rectsBuilt_ = true;
 }
 

@@ -9,6 +9,7 @@
 #include "host/machine.h"
 #include "host/text_render.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
     // the picture's pixels now, shown as last shown, and takes the changes.
     // (A line erased and drawn again in the same place is no change.)
     void addMarks(const VideoMarks& marks, int width, const uint8_t* screen, uint8_t* shown);
-    bool empty() const { return lowestRow_ > highestRow_; }
+    bool empty() const { return touchedRows_ == 0; }
     // Each changed rectangle: x0, y0, x1, y1 in source pixels, by rows.
     const std::vector<ScaleRegion>& rects();
 
@@ -113,10 +114,19 @@ private:
     };
     void addToRow(int y, int x0, int x1);
     void buildRects();
+    // f(y) for each row with spans, from the top.
+    template <typename F>
+    void forEachTouchedRow(const F& f) const {
+        for (int w = 0; w < kRowWords; ++w)
+            for (uint64_t bits = touched_[w]; bits != 0; bits &= bits - 1) f(w * 64 + std::countr_zero(bits));
+    }
 
     RowSpans rows_[kMostRows];
-    int lowestRow_ = kMostRows;
-    int highestRow_ = -1;
+    // The rows that have spans, a bit each: a step's stars touch a few rows
+    // of many.
+    static constexpr int kRowWords = (kMostRows + 63) / 64;
+    uint64_t touched_[kRowWords] = {};
+    int touchedRows_ = 0;
     bool rectsBuilt_ = true;
     std::vector<ScaleRegion> rects_;
     std::vector<int> openRects_;
