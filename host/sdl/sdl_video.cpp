@@ -277,7 +277,8 @@ void SdlVideo::presentOnSurface() {
     };
     if (surfaceFull_) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        draw(ScaleRegion{0, 0, rect.width, rect.height});
+        // All the axes reach (no wider than kMostScaledPixels).
+        draw(ScaleRegion{0, 0, static_cast<int>(xAxis_.spanOf.size()), static_cast<int>(yAxis_.spanOf.size())});
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window_);
         surfaceFull_ = false;
