@@ -138,13 +138,13 @@ SdlVideo::Change SdlVideo::updatePicture() {
     // What the game changed since the last look: all there is to draw.
     VideoMarks& marks = marksOf(m.mode);
 #ifdef KL_CHECK_VIDEO_MARKS
+    // The screen as last taken is the memory as it was then, wherever the
+    // marks were complete (which this holds to).
     if (!newMode) {
-        const uint8_t* shown = m.mode == VideoMode::Text80x25 ? shownText_.data() : checkedPixels_.data();
+        const uint8_t* shown = m.mode == VideoMode::Text80x25 ? shownText_.data() : shownPixels_.data();
         const int32_t at = firstUnmarkedChange(memoryOf(m.mode), shown, marks, memoryBytesOf(m.mode));
         if (at >= 0) endByUnmarkedChange(m.mode, at);
     }
-    if (m.mode == VideoMode::Vga256) checkedPixels_ = m.vga;
-    if (m.mode == VideoMode::Ega16) checkedPixels_ = m.ega;
 #endif
     bool whole = newMode || marks.all;
     changes_.clear();

@@ -110,13 +110,10 @@ private:
     VideoMode shownMode_ = VideoMode::Text80x25;
     std::array<uint8_t, kTextBytes> shownText_{};
     // The graphics screen as last taken into the picture: what a step wrote
-    // and wrote back is not drawn again.
+    // and wrote back is not drawn again. (The tests' builds hold the marks
+    // to it.)
     std::array<uint8_t, kScreenBytes> shownPixels_{};
     std::array<uint8_t, 768> shownDac_{};
-#ifdef KL_CHECK_VIDEO_MARKS
-    // The tests' builds: the video memory as last shown, to hold the marks to.
-    std::array<uint8_t, kScreenBytes> checkedPixels_{};
-#endif
 };
 
 }  // namespace host
