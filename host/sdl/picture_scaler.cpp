@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace host {
 
@@ -211,7 +212,6 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
 void PictureChanges::clear() {
     forEachTouchedRow([this](int y) { rows_[y].count = 0; });
     for (uint64_t& word : touched_) word = 0;
-    touchedRows_ = 0;
     rects_.clear();
     rectsBuilt_ = true;
     regions_.clear();
@@ -222,10 +222,7 @@ void PictureChanges::addToRow(int y, int x0, int x1) {
     if (y < 0 || y >= kMostRows || x0 >= x1) return;
     rectsBuilt_ = false;
     RowSpans& row = rows_[y];
-    if (row.count == 0) {
-        touched_[y / 64] |= uint64_t{1} << (y % 64);
-        ++touchedRows_;
-    }
+    touched_[y / 64] |= uint64_t{1} << (y % 64);
     const int n = row.count;
     // The first span that the new one reaches, or lies before.
     int i = 0;
@@ -260,6 +257,10 @@ void PictureChanges::addToRow(int y, int x0, int x1) {
         row.x1[k] = row.x1[k + removed];
     }
     row.count = static_cast<int16_t>(n - removed);
+}
+
+bool PictureChanges::empty() const {
+    return std::all_of(std::begin(touched_), std::end(touched_), [](uint64_t word) { return word == 0; });
 }
 
 void PictureChanges::add(int x0, int y0, int x1, int y1) {

@@ -71,9 +71,9 @@ void scaleRegion(const uint8_t* source, const uint32_t* colours, uint8_t mask, i
 // source pixels, and the parts of the window they reach.
 //
 // Changes are gathered row by row first: a row rewritten twice in a step (a
-// line erased and drawn again elsewhere) is drawn once, and changes a few pixels apart
-// in a row are drawn as one; rows that changed over the same columns, one
-// below the other, then make one rectangle.
+// line erased and drawn again elsewhere) is drawn once, and changes a few
+// pixels apart in a row are drawn as one; rows that changed over the same
+// columns, one below the other, then make one rectangle.
 class PictureChanges {
 public:
     // Rows of the tallest picture (the text screen).
@@ -92,7 +92,7 @@ public:
     // the picture's pixels now, shown as last shown, and takes the changes.
     // (A line erased and drawn again in the same place is no change.)
     void addMarks(const VideoMarks& marks, int width, const uint8_t* screen, uint8_t* shown);
-    bool empty() const { return touchedRows_ == 0; }
+    bool empty() const;
     // Each changed rectangle: x0, y0, x1, y1 in source pixels, by rows.
     const std::vector<ScaleRegion>& rects();
 
@@ -126,7 +126,6 @@ private:
     // of many.
     static constexpr int kRowWords = (kMostRows + 63) / 64;
     uint64_t touched_[kRowWords] = {};
-    int touchedRows_ = 0;
     bool rectsBuilt_ = true;
     std::vector<ScaleRegion> rects_;
     std::vector<int> openRects_;
