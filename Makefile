@@ -8,12 +8,15 @@
 #   make package  build the Debian package build/korvalinx_<version>_<arch>.deb
 #   make web    build both games for the browser into build-web/
 #   make serve  build them and serve the page on localhost
+#   make windows  build both games for 64-bit Windows into build-windows/,
+#               with a ZIP and an installer (docs/windows.md)
 
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-release
 BUILD_WEB  ?= build-web
+BUILD_WINDOWS ?= build-windows
 PORT       ?= 8080
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
@@ -29,11 +32,16 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
                   clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
+# MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
+# to unpack the sources of SDL2 and libpng.
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
+                    wine wine64 nsis dpkg-dev
+
 # Emscripten's JavaScript optimizer needs the acorn module. Debian's own node
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: play play-classic build test bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: windows deps-windows play play-classic build test bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -81,6 +89,16 @@ web-build:
 
 serve: web
 	python3 tools/serve-web.py $(BUILD_WEB) $(PORT)
+
+# SDL2 and libpng for Windows are built once into $(BUILD_WINDOWS)/deps.
+windows: deps-windows
+	sh tools/windows/build-deps.sh $(abspath $(BUILD_WINDOWS))/deps $(abspath cmake/windows-toolchain.cmake)
+	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/windows-toolchain.cmake) \
+	    -DKL_WINDOWS_PREFIX=$(abspath $(BUILD_WINDOWS))/deps/prefix -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF
+	KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+deps-windows:
+	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)
 
 deps-web:
 	@sh tools/install-packages.sh $(WEB_PACKAGES)

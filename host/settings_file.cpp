@@ -104,6 +104,12 @@ bool makeFolders(const std::string& folder) {
 }  // namespace
 
 std::string settingsFilePath() {
+#ifdef _WIN32
+    // %APPDATA%\korvalinx, the folder of the installed games' tables too.
+    const char* appData = std::getenv("APPDATA");
+    if (appData == nullptr || appData[0] == '\0') return {};
+    return std::string(appData) + "/korvalinx/settings.conf";
+#endif
     std::string base;
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {

@@ -77,7 +77,7 @@ private:
 bool parseScript(const std::string& text, Script& script, std::string& error);
 
 // Reads and parses the script file at path (a fifo or pipe too, /dev/stdin
-// for one). False when it cannot be read, with error saying why, or when a
+// or "-" for standard input). False when it cannot be read, with error saying why, or when a
 // line is broken, with error "PATH: line N: what is wrong".
 bool loadScriptFile(const std::string& path, Script& script, std::string& error);
 

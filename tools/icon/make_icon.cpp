@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
         std::error_code error;
         fs::create_directories(folder, error);
         if (error) {
-            std::fprintf(stderr, "make_icon: %s: %s\n", folder.c_str(), error.message().c_str());
+            std::fprintf(stderr, "make_icon: %s: %s\n", folder.string().c_str(), error.message().c_str());
             return 1;
         }
         if (!writeRgbaPng((folder / "korvalinx.png").string(), side, drawIcon(side))) return 1;

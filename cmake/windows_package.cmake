@@ -1,0 +1,63 @@
+# The Windows build's icon, and what `make windows` ships: a ZIP of the
+# programs to run from any folder, and a per-user NSIS installer.
+set(ico_sizes 16 24 32 48 64 256)
+set(ico_pictures)
+foreach(size IN LISTS ico_sizes)
+  list(APPEND ico_pictures ${KL_ICON_DIR}/${size}x${size}/apps/korvalinx.png)
+endforeach()
+add_custom_command(OUTPUT ${KL_ICON_ICO}
+                   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/windows/make-ico.sh ${KL_ICON_ICO} ${ico_pictures}
+                   DEPENDS korvalinx_icon ${CMAKE_SOURCE_DIR}/tools/windows/make-ico.sh
+                   COMMENT "Packing the Windows icon"
+                   VERBATIM)
+add_custom_target(korvalinx_ico DEPENDS ${KL_ICON_ICO})
+add_dependencies(korvalinx korvalinx_ico)
+add_dependencies(korvalinx-classic korvalinx_ico)
+
+set(KL_WINDOWS_NAME korvalinx-${PROJECT_VERSION}-win64)
+set(stage ${CMAKE_BINARY_DIR}/${KL_WINDOWS_NAME})
+set(zip ${CMAKE_BINARY_DIR}/${KL_WINDOWS_NAME}.zip)
+set(setup ${CMAKE_BINARY_DIR}/${KL_WINDOWS_NAME}-setup.exe)
+set(licences ${stage}/LICENCES.txt)
+set(zlib_copyright /usr/share/doc/libz-mingw-w64-dev/copyright)
+
+# The licences of everything in the programs: the project's, the fonts',
+# SDL2's, libpng's and zlib's.
+add_custom_command(
+  OUTPUT ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${licences}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+  COMMAND ${CMAKE_STRIP} -o ${stage}/korvalinx.exe $<TARGET_FILE:korvalinx>
+  COMMAND ${CMAKE_STRIP} -o ${stage}/korvalinx-classic.exe $<TARGET_FILE:korvalinx-classic>
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/play/korvalin.ttl ${stage}/korvalin.ttl
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/windows.md ${stage}/
+  COMMAND ${CMAKE_COMMAND} -DOUT=${licences} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DPREFIX=${KL_WINDOWS_PREFIX} -DZLIB=${zlib_copyright}
+          -P ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake
+  DEPENDS korvalinx korvalinx-classic title_picture ${CMAKE_BINARY_DIR}/play/korvalin.ttl ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/windows.md
+          ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake ${CMAKE_SOURCE_DIR}/data/package/copyright.head
+  COMMENT "Putting the Windows edition together"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${KL_WINDOWS_NAME}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${licences}
+  COMMENT "Packing ${KL_WINDOWS_NAME}.zip"
+  VERBATIM)
+
+string(REPLACE "." ";" version_parts ${PROJECT_VERSION})
+list(GET version_parts 0 version_major)
+list(GET version_parts 1 version_minor)
+add_custom_command(
+  OUTPUT ${setup}
+  COMMAND makensis -V2 -DVERSION=${PROJECT_VERSION} -DVERSION_MAJOR=${version_major} -DVERSION_MINOR=${version_minor}
+          -DSTAGE=${stage} -DICON=${KL_ICON_ICO} -DOUTFILE=${setup}
+          ${CMAKE_SOURCE_DIR}/tools/windows/installer.nsi
+  DEPENDS ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${licences} ${KL_ICON_ICO}
+          ${CMAKE_SOURCE_DIR}/tools/windows/installer.nsi
+  COMMENT "Making the installer ${KL_WINDOWS_NAME}-setup.exe"
+  VERBATIM)
+add_custom_target(windows_packages ALL DEPENDS ${zip} ${setup})

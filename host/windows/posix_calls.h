@@ -1,0 +1,48 @@
+// The POSIX calls that the shared host code makes, in Windows terms: the
+// Windows build includes this header before every file (cmake/windows.cmake),
+// so the files stay one text for both systems. Every file is opened binary
+// and not inherited; a rename replaces the file it lands on, as on POSIX.
+#pragma once
+
+#include <fcntl.h>
+#include <direct.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC (O_NOINHERIT | O_BINARY)
+#endif
+// Opening never blocks on Windows; a pipe's silence is waited out by poll.
+#define O_NONBLOCK 0
+// Windows opens no folder as a file, which is all these are used for.
+#define O_DIRECTORY 0
+#define O_NOFOLLOW 0
+#define S_ISSOCK(mode) 0
+
+#define F_GETFL 1
+#define F_SETFL 2
+#define F_DUPFD_CLOEXEC 3
+
+// Only what the host code asks: the flags (none to change) and a duplicate.
+int fcntl(int fd, int command, ...);
+
+// Folders have no permission bits to give on Windows.
+inline int mkdir(const char* path, int) { return _mkdir(path); }
+inline int fchmod(int, int) { return 0; }
+inline int fsync(int fd) { return _commit(fd); }
+
+// A new file from template's trailing XXXXXX, created exclusively.
+int mkostemp(char* name, int flags);
+
+// rename that replaces an existing file, written through to the disk.
+int kl_replacing_rename(const char* from, const char* to);
+#define rename kl_replacing_rename
+
+#include <ctime>
+inline std::tm* localtime_r(const std::time_t* time, std::tm* local) {
+    return localtime_s(local, time) == 0 ? local : nullptr;
+}
