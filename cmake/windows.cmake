@@ -14,9 +14,8 @@ add_compile_options(-Wno-maybe-uninitialized)
 # The few POSIX calls of the shared host code, in Windows terms, in every file.
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/host/windows/posix_calls.h)
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/host/windows/include)
-# Every file is binary: open and fopen translate no line ends (binmode.o);
-# no DLL of the compiler's run time is needed beside the programs.
-add_link_options(-static ${CMAKE_SYSROOT}/usr/x86_64-w64-mingw32/lib/binmode.o)
+# No DLL of the compiler's run time is needed beside the programs.
+add_link_options(-static)
 
 set(KL_WINE_RUN ${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KL_WINE_RUN} CACHE FILEPATH "runs the build's Windows tools" FORCE)

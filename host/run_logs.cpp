@@ -20,7 +20,7 @@ std::string LineLog::cannotWrite(int errorNumber) const {
 bool LineLog::open(const std::string& path, bool lineByLine, std::string& error) {
     if (path.empty()) return true;
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         error = cannotWrite(errno);
         return false;

@@ -100,7 +100,7 @@ void SdlAudio::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
 }
 
 void SdlAudio::writeLog() const {
-    FILE* file = std::fopen(logPath_.c_str(), "w");
+    FILE* file = std::fopen(logPath_.c_str(), "wb");
     if (file == nullptr) return;
     std::vector<int64_t> sorted = latenciesUs_;
     std::sort(sorted.begin(), sorted.end());

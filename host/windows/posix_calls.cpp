@@ -12,7 +12,11 @@
 #include "host/windows/windows_calls.h"
 
 int fcntl(int fd, int command, ...) {
-    if (command == F_DUPFD_CLOEXEC) return _dup(fd);
+    if (command == F_DUPFD_CLOEXEC) {
+        const int copy = _dup(fd);
+        if (copy >= 0) _setmode(copy, _O_BINARY);
+        return copy;
+    }
     if (command == F_GETFL || command == F_SETFL) return 0;
     errno = EINVAL;
     return -1;
@@ -43,6 +47,57 @@ int kl_replacing_rename(const char* from, const char* to) {
     return -1;
 }
 
+namespace {
+
+struct Pump {
+    HANDLE source;
+    HANDLE sink;
+};
+
+DWORD WINAPI pumpAll(void* argument) {
+    const Pump pump = *static_cast<Pump*>(argument);
+    delete static_cast<Pump*>(argument);
+    char buffer[1 << 16];
+    DWORD got = 0;
+    DWORD written = 0;
+    while (ReadFile(pump.source, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        if (!WriteFile(pump.sink, buffer, got, &written, nullptr)) break;
+    }
+    CloseHandle(pump.source);
+    CloseHandle(pump.sink);
+    return 0;
+}
+
+// Some pipes cannot be peeked at (Wine's stand-ins for POSIX pipes): fd is
+// then fed, by a thread of its own, through a Windows pipe, which can.
+bool makePeekable(int fd) {
+    HANDLE source = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(_get_osfhandle(fd)), GetCurrentProcess(),
+                         &source, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return false;
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16)) {
+        CloseHandle(source);
+        return false;
+    }
+    const int readFd = _open_osfhandle(reinterpret_cast<intptr_t>(readEnd), _O_RDONLY | _O_BINARY);
+    if (readFd < 0 || _dup2(readFd, fd) != 0) {
+        if (readFd >= 0) _close(readFd);
+        else CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        CloseHandle(source);
+        return false;
+    }
+    _close(readFd);
+    HANDLE thread = CreateThread(nullptr, 0, pumpAll, new Pump{source, writeEnd}, 0, nullptr);
+    if (thread == nullptr) return false;
+    CloseHandle(thread);
+    return true;
+}
+
+}  // namespace
+
 int poll(pollfd* fds, unsigned count, int timeoutMs) {
     if (count != 1) {
         errno = EINVAL;
@@ -57,8 +112,16 @@ int poll(pollfd* fds, unsigned count, int timeoutMs) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         DWORD available = 0;
-        // A pipe whose writer has gone reads as its end.
-        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) {
+            if (GetLastError() == ERROR_NOT_SUPPORTED && makePeekable(fds->fd)) {
+                handle = reinterpret_cast<HANDLE>(_get_osfhandle(fds->fd));
+                continue;
+            }
+            // A pipe whose writer has gone reads as its end.
+            fds->revents = POLLIN;
+            return 1;
+        }
+        if (available > 0) {
             fds->revents = POLLIN;
             return 1;
         }
