@@ -49,14 +49,14 @@ def run_browser(browser, server, program, case):
     return status, files, browser.run("return klPage.messages")
 
 
-def differences(name, native, web):
+def differences(name, native, web, other="in the browser"):
     if not name.endswith(".png"):
-        return [] if native == web else ["%s differs (%d bytes natively, %d in the browser)" % (name, len(native), len(web))]
+        return [] if native == web else ["%s differs (%d bytes natively, %d %s)" % (name, len(native), len(web), other)]
     a, b = web_support.read_png(native), web_support.read_png(web)
     found = []
     if (a.width, a.height, a.colour_type) != (b.width, b.height, b.colour_type):
-        return ["%s: %dx%d type %d natively, %dx%d type %d in the browser" %
-                (name, a.width, a.height, a.colour_type, b.width, b.height, b.colour_type)]
+        return ["%s: %dx%d type %d natively, %dx%d type %d %s" %
+                (name, a.width, a.height, a.colour_type, b.width, b.height, b.colour_type, other)]
     if a.palette != b.palette:
         found.append("%s: the palettes differ" % name)
     wrong = [(x, y) for y in range(a.height) for x in range(a.width) if a.pixels[y][x] != b.pixels[y][x]]

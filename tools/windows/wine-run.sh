@@ -2,11 +2,23 @@
 # Runs a Windows program under Wine in the Windows build's own prefix
 # (KL_WINEPREFIX, else build-windows/wine beside this source tree's build),
 # quietly, with no menu entries made in the Linux home, and never for longer
-# than KL_WINE_SECONDS (120 by default).
+# than KL_WINE_SECONDS (120 by default). A new prefix is made first, once,
+# and on its own: a program that starts while Wine still sets the prefix up
+# may fail to open its window.
 here=$(dirname "$(readlink -f "$0")")
 : "${KL_WINEPREFIX:=$here/../../build-windows/wine}"
 export WINEPREFIX="$KL_WINEPREFIX"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;${WINEDLLOVERRIDES:-}"
+wine=/usr/lib/wine/wine64
 mkdir -p "$WINEPREFIX"
-exec timeout -k 5 "${KL_WINE_SECONDS:-120}" /usr/lib/wine/wine64 "$@"
+if [ ! -f "$WINEPREFIX/.made" ]; then
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.made" ]; then
+            timeout -k 5 120 "$wine" wineboot --init >/dev/null 2>&1 &&
+                timeout -k 5 60 /usr/lib/wine/wineserver -w && touch "$WINEPREFIX/.made"
+        fi
+    ) 9>"$WINEPREFIX/.making"
+fi
+exec timeout -k 5 "${KL_WINE_SECONDS:-120}" "$wine" "$@"
