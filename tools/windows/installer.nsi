@@ -4,6 +4,8 @@
 ; %APPDATA%\korvalinx, where it keeps its tables, and an uninstaller in the
 ; user's list of apps that leaves that folder alone.
 Unicode true
+; A 64-bit installer for the 64-bit programs: it runs where they run.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define PRODUCT "Korva Linx"
