@@ -25,6 +25,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 struct Setting {
     const char* key;
     const char* comment;
+    // A new file's line for a setting with no value (the window size the
+    // screen decides), to be taken up by hand.
+    const char* unsetLine;
     bool (*take)(std::string_view value, PlayerSettings& settings);
     std::string (*text)(const PlayerSettings& settings);
 };
@@ -36,29 +39,34 @@ bool takeInto(std::optional<T> value, T& field) {
 }
 
 const Setting kSettings[] = {
-    {"fullscreen", "# Start in fullscreen: yes or no (Alt+Enter or F11 switches while playing).\n",
+    {"fullscreen", "# Start in fullscreen: yes or no (Alt+Enter or F11 switches while playing).\n", nullptr,
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseYesNo(v), s.fullscreen); },
      [](const PlayerSettings& s) { return yesNoText(s.fullscreen); }},
-    {"window-size", "# Size of the window, WIDTHxHEIGHT.\n",
+    {"window-size",
+     "# Size of the window, WIDTHxHEIGHT. Without it the window is 960x720, or\n"
+     "# 640x480 or 320x240 where the screen has no room for that.\n",
+     "#window-size = 960x720\n",
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseWindowSize(v), s.windowSize); },
-     [](const PlayerSettings& s) { return windowSizeText(s.windowSize); }},
+     [](const PlayerSettings& s) { return s.windowSize == WindowSize{} ? std::string() : windowSizeText(s.windowSize); }},
     {"scaling",
      "# sharp: whole multiples, then smoothed to the size; integer: whole\n"
      "# multiples only, black borders; smooth: smoothed from the start.\n",
+     nullptr,
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseScaling(v), s.scaling); },
      [](const PlayerSettings& s) { return scalingText(s.scaling); }},
-    {"aspect", "# 4:3 as on the monitors of the time, or square pixels (320x200 as 8:5).\n",
+    {"aspect", "# 4:3 as on the monitors of the time, or square pixels (320x200 as 8:5).\n", nullptr,
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseAspect(v), s.aspect); },
      [](const PlayerSettings& s) { return aspectText(s.aspect); }},
-    {"volume", "# Volume 0 to 100 (F8 and F9 while playing).\n",
+    {"volume", "# Volume 0 to 100 (F8 and F9 while playing).\n", nullptr,
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseVolume(v), s.volume); },
      [](const PlayerSettings& s) { return std::to_string(s.volume); }},
-    {"mute", "# Sound off: yes or no (F7 while playing).\n",
+    {"mute", "# Sound off: yes or no (F7 while playing).\n", nullptr,
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseYesNo(v), s.mute); },
      [](const PlayerSettings& s) { return yesNoText(s.mute); }},
     {"pause-in-background",
      "# The game stands still while its window is in the background or\n"
      "# minimised: yes or no.\n",
+     nullptr,
      [](std::string_view v, PlayerSettings& s) { return takeInto(parseYesNo(v), s.pauseInBackground); },
      [](const PlayerSettings& s) { return yesNoText(s.pauseInBackground); }},
 };
@@ -183,8 +191,11 @@ std::string formatSettings(const PlayerSettings& settings) {
         "# you may edit it too. Options on the command line (korvalinx --help)\n"
         "# override it for one run.\n"
         "\n";
-    for (const Setting& setting : kSettings)
-        text += std::string(setting.comment) + setting.key + " = " + setting.text(settings) + "\n";
+    for (const Setting& setting : kSettings) {
+        const std::string value = setting.text(settings);
+        text += setting.comment;
+        text += value.empty() ? std::string(setting.unsetLine) : std::string(setting.key) + " = " + value + "\n";
+    }
     return text;
 }
 
@@ -214,7 +225,7 @@ std::string editSettings(std::string_view text, const PlayerSettings& settings, 
     for (;;) {
         size_t latest = kSettingCount;
         for (size_t i = 0; i < kSettingCount; ++i) {
-            if ((keys & (1u << i)) == 0 || done[i] || !spans.found[i]) continue;
+            if ((keys & (1u << i)) == 0 || done[i] || !spans.found[i] || kSettings[i].text(settings).empty()) continue;
             if (latest == kSettingCount || spans.offset[i] > spans.offset[latest]) latest = i;
         }
         if (latest == kSettingCount) break;
@@ -223,7 +234,7 @@ std::string editSettings(std::string_view text, const PlayerSettings& settings, 
     }
     std::string added;
     for (size_t i = 0; i < kSettingCount; ++i) {
-        if ((keys & (1u << i)) == 0 || done[i]) continue;
+        if ((keys & (1u << i)) == 0 || done[i] || kSettings[i].text(settings).empty()) continue;
         added += std::string(kSettings[i].comment) + kSettings[i].key + " = " + kSettings[i].text(settings) + "\n";
     }
     if (!added.empty()) {

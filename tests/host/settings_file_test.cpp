@@ -41,7 +41,7 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSameAndIsCommented) {
     }
     // The defaults as the games write them.
     const std::string text = host::formatSettings(PlayerSettings{});
-    for (const char* line : {"\nfullscreen = no\n", "\nwindow-size = 960x720\n", "\nscaling = sharp\n",
+    for (const char* line : {"\nfullscreen = no\n", "\n#window-size = 960x720\n", "\nscaling = sharp\n",
                              "\naspect = 4:3\n", "\nvolume = 100\n", "\nmute = no\n", "\npause-in-background = yes\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
@@ -195,8 +195,10 @@ TEST(SettingsFile, WritingMakesTheFoldersKeepsTheModeAndLeavesNoTemporaryFile) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const auto stale = path.parent_path() / "settings.conf.999999999.0123abcd.tmp";
     test::writeFile(stale, "half");
-    ASSERT_TRUE(host::updateSettingsFile(path.string(), PlayerSettings{}, kAllSettings, error)) << error;
-    EXPECT_EQ(host::readSettingsFile(path.string(), complaint), PlayerSettings{});
+    PlayerSettings small;
+    small.windowSize = {640, 480};
+    ASSERT_TRUE(host::updateSettingsFile(path.string(), small, kAllSettings, error)) << error;
+    EXPECT_EQ(host::readSettingsFile(path.string(), complaint), small);
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     expectOnlyTheFile(path.parent_path());

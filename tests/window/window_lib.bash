@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a display number it picks itself, and returns once the
+# Starts Xvfb (screen XVFB_SCREEN, default 1280x1024x24) on a display number it picks itself, and returns once the
 # display answers. Servers of tests run in parallel start one at a time: two
 # that start at the same moment can disturb each other's display, so that a
 # client finds none. A server that does not come up is tried again; one that
@@ -71,7 +71,7 @@ try_start_x() {
     rm -f "$fifo"
     # -noreset: the server must not start over when its last client leaves
     # (the probe below is one), or a game may come while it does.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     # The number is whole once its line ends.
     for i in $(seq 1 100); do
