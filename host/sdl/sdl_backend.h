@@ -101,7 +101,6 @@ private:
     // Once the window manager's frame is known the window is held to the
     // screen with it (only as it opens; the player may move it anywhere).
     bool placingDone_ = false;
-    bool awaitingMove_ = false;
     int placeAttempts_ = 0;
     int askedX_ = 0;
     int askedY_ = 0;

@@ -120,9 +120,6 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& window) {
         windowSizeChangedUs_ = monotonicUs();
         break;
     }
-    case SDL_WINDOWEVENT_MOVED:
-        awaitingMove_ = false;
-        break;
     case SDL_WINDOWEVENT_EXPOSED:
         video_->windowChanged();
         break;
@@ -186,8 +183,9 @@ ScreenArea SdlBackend::usableArea(int display) const {
 }
 
 void SdlBackend::placeInFrame() {
-    // SDL takes up a move it sees come soon by itself, without an event.
-    if (placingDone_ || (awaitingMove_ && monotonicUs() - openedWallUs_ < kMoveAnswerUs)) return;
+    // What the window manager made of the last request is seen only after a
+    // while (SDL may take a move it asked for as done before it is).
+    if (placingDone_ || (placeAttempts_ > 0 && monotonicUs() - openedWallUs_ < kMoveAnswerUs)) return;
     // A frame comes, if at all, as the window manager takes the window in.
     SDL_Window* window = video_->window();
     WindowFrame frame;
@@ -202,14 +200,12 @@ void SdlBackend::placeInFrame() {
     SDL_GetWindowSize(window, &now.width, &now.height);
     int x = 0;
     int y = 0;
-    SDL_GetWindowPosition(window, &x, &y);
+    windowPositionNow(window, x, y);
     const bool fits = x - frame.left >= usable.x && y - frame.top >= usable.y &&
                       x + now.width + frame.right <= usable.x + usable.width &&
                       y + now.height + frame.bottom <= usable.y + usable.height;
-    if (fits || placeAttempts_ == kPlaceAttempts) {
-        placingDone_ = true;
-        return;
-    }
+    // Watched until the opening is over: a window manager may still move it.
+    if (fits || placeAttempts_ == kPlaceAttempts) return;
     const WindowSize size = windowSizeWithin(player_.windowSize, usable, frame);
     int targetX = 0;
     int targetY = 0;
@@ -226,7 +222,6 @@ void SdlBackend::placeInFrame() {
     askedX_ = targetX;
     askedY_ = targetY;
     ++placeAttempts_;
-    awaitingMove_ = true;
     // The sizes this brings are the window's, not the player's.
     openedWallUs_ = monotonicUs();
 }

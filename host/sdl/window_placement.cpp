@@ -1,6 +1,12 @@
 #include "host/sdl/window_placement.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
+
+#ifdef KL_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace host {
 
@@ -30,6 +36,24 @@ void centredWindowPosition(WindowSize size, ScreenArea usable, WindowFrame frame
     const int outerHeight = size.height + frame.top + frame.bottom;
     x = usable.x + std::max(0, (usable.width - outerWidth) / 2) + frame.left;
     y = usable.y + std::max(0, (usable.height - outerHeight) / 2) + frame.top;
+}
+
+void windowPositionNow(SDL_Window* window, int& x, int& y) {
+    SDL_GetWindowPosition(window, &x, &y);
+#ifdef KL_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    if (XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                              &child)) {
+        x = rootX;
+        y = rootY;
+    }
+#endif
 }
 
 }  // namespace host

@@ -5,6 +5,8 @@
 
 #include "host/player_settings.h"
 
+#include <SDL.h>
+
 namespace host {
 
 struct ScreenArea {
@@ -31,5 +33,10 @@ WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame fra
 // included, is centred in the area (its top left on the area where it is too
 // large).
 void centredWindowPosition(WindowSize size, ScreenArea usable, WindowFrame frame, int& x, int& y);
+
+// Where the inside of the window stands on the screen now. Under X11 it is
+// asked of the server: SDL takes a move it asked for as done when the window
+// manager did not move the window at all.
+void windowPositionNow(SDL_Window* window, int& x, int& y);
 
 }  // namespace host
