@@ -50,6 +50,7 @@ bool SdlBackend::open(std::string& error) {
     // corrects for it once it is.
     const ScreenArea usable = usableArea(0);
     const WindowSize size = windowSizeWithin(player_.windowSize, usable, WindowFrame{});
+    givenSize_ = size;
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
     if (usable.width > 0) centredWindowPosition(size, usable, WindowFrame{}, x, y);

@@ -100,6 +100,7 @@ private:
     int64_t titleNoticeEndUs_ = 0;
     // Once the window manager's frame is known the window is held to the
     // screen with it (only as it opens; the player may move it anywhere).
+    WindowSize givenSize_;  // as the window was opened and held to the screen
     bool placingDone_ = false;
     int placeAttempts_ = 0;
     int askedX_ = 0;

@@ -113,7 +113,11 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& window) {
         video_->windowChanged();
         const bool fullscreen = (SDL_GetWindowFlags(video_->window()) & SDL_WINDOW_FULLSCREEN) != 0;
         const WindowSize size{window.data1, window.data2};
-        if (fullscreen || monotonicUs() - openedWallUs_ < kOpeningUs || size == player_.windowSize) break;
+        // The size the window was given is no change of the player's (it
+        // comes back, for one, as fullscreen ends).
+        if (fullscreen || monotonicUs() - openedWallUs_ < kOpeningUs || size == player_.windowSize ||
+            size == givenSize_)
+            break;
         if (size.width < kMinWindowWidth || size.height < kMinWindowHeight) break;
         player_.windowSize = size;
         windowSizePending_ = true;
@@ -218,6 +222,7 @@ void SdlBackend::placeInFrame() {
         targetY += askedY_ - y;
     }
     if (!(size == now)) SDL_SetWindowSize(window, size.width, size.height);
+    givenSize_ = size;
     SDL_SetWindowPosition(window, targetX, targetY);
     askedX_ = targetX;
     askedY_ = targetY;

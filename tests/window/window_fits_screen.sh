@@ -77,6 +77,23 @@ for screen in 800x600 1024x600; do
     open_and_check "$sw" "$sh" "$sw" "$sh" "--size 16384x16384" --size 16384x16384
     start_wm
     open_and_check "$sw" "$sh" 640 480 "the default size in a frame"
+    # Fullscreen and back is no size of the player's: the settings keep none.
+    start_game "$EXE"
+    wait_window "Korva Linx"
+    focus_window
+    expect_window "$sw" "$sh" 640 480 "the window before F11"
+    # Sizes in the first second are the window's own as it opens: this one
+    # must come later (a lower bound; a slow machine only adds to it).
+    sleep 1.5
+    press F11
+    expect_window "$sw" "$sh" "$sw" "$sh" "F11"
+    press F11
+    expect_window "$sw" "$sh" 640 480 "a second F11"
+    sleep 1
+    stop_game
+    grep -qx "fullscreen = no" "$XDG_CONFIG_HOME/korvalinx/settings.conf" || fail "F11 was not kept"
+    ! grep -q "^window-size" "$XDG_CONFIG_HOME/korvalinx/settings.conf" ||
+        fail "leaving fullscreen was kept as the player's size: $(grep "^window-size" "$XDG_CONFIG_HOME/korvalinx/settings.conf")"
     mkdir -p "$XDG_CONFIG_HOME/korvalinx"
     echo "window-size = 16384x16384" >"$XDG_CONFIG_HOME/korvalinx/settings.conf"
     open_and_check "$sw" "$sh" $((sw - 20)) $((sh - 20)) "the settings' 16384x16384 in a frame"
