@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "host/tone_synth.h"
+#include "support/tick_rule.h"
 #include "window/tone_analysis.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ constexpr int kRate = 48000;
 
 // Exact length of a number of units in samples, rounded down.
 // One unit is 1/32 of a tick of 1/18.20648193359375 s = 65536/1193180 s.
-int64_t exactSamples(int64_t units) { return units * kRate * 2048 / 1193180; }
+int64_t exactSamples(int64_t units) { return units * kRate * 2048 / test::kTickRuleClockHz; }
 
 std::vector<float> renderAll(host::ToneSynth& synth, int64_t frames) {
     std::vector<float> out(static_cast<size_t>(frames));

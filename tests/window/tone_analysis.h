@@ -12,6 +12,8 @@
 // wave itself.
 #pragma once
 
+#include "support/tick_rule.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,7 +26,7 @@ namespace tone_analysis {
 
 inline constexpr double kSampleRate = 48000.0;
 // One unit of 1/32 tick: 65536 / 1193180 / 32 s.
-inline constexpr double kSamplesPerUnit = kSampleRate * 2048.0 / 1193180.0;
+inline constexpr double kSamplesPerUnit = kSampleRate * 2048.0 / static_cast<double>(test::kTickRuleClockHz);
 inline constexpr int64_t kPitClockHz = 1193182;
 inline double pcPitchHz(int frequencyHz) {
     return static_cast<double>(kPitClockHz) / static_cast<double>(kPitClockHz / frequencyHz);
