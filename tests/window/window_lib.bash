@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a display number it picks itself, and returns once the
+# Starts Xvfb (screen XVFB_SCREEN, default 1280x1024x24) on a display number it picks itself, and returns once the
 # display answers. Servers of tests run in parallel start one at a time: two
 # that start at the same moment can disturb each other's display, so that a
 # client finds none. A server that does not come up is tried again; one that
@@ -71,7 +71,7 @@ try_start_x() {
     rm -f "$fifo"
     # -noreset: the server must not start over when its last client leaves
     # (the probe below is one), or a game may come while it does.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     # The number is whole once its line ends.
     for i in $(seq 1 100); do
@@ -95,8 +95,13 @@ try_start_x() {
 
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
 # driver GAME_AUDIO (default: dummy, no sound device) and its standard input
-# from GAME_INPUT (default: none).
+# from GAME_INPUT (default: none); with GAME_AS_PLAYER=1 and the tests run as
+# root, as the user nobody (what it reaches is the caller's affair).
 start_game() {
+    local as_player=()
+    if [ "${GAME_AS_PLAYER:-}" = 1 ] && [ "$(id -u)" = 0 ]; then
+        as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    fi
     # Under LeakSanitizer: what the system's D-Bus library keeps until exit
     # is not ours.
     printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
@@ -105,17 +110,43 @@ start_game() {
     exe=$(realpath "$1")
     shift
     mkdir -p "$WORK/run"
-    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
+    await_no_game_window
+    release_keys
+    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "${as_player[@]}" "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
-# Waits for the window called $1 and sets WID.
+# release_keys: every key the tests press is let go. A key that ended the
+# game before its release was sent stays held in the X server, which would
+# repeat it into the next game's window, and a new press of it would be
+# none.
+release_keys() {
+    xdotool keyup Escape Return space Tab Up Down Home End Left Right F7 F8 F9 F11 F12 \
+        Shift_L Shift_R Alt_L q x j n t m p 2>/dev/null || true
+}
+
+# await_no_game_window: waits until no window of a game is left on the
+# server. The X server takes down the window of a program that has ended a
+# moment after the program; a game started before that is now and then
+# given a broken window, or its keys are lost.
+await_no_game_window() {
+    local i
+    for i in $(seq 1 100); do
+        [ -z "$(xdotool search --name '^Korva Linx' 2>/dev/null)" ] && return 0
+        sleep 0.05
+    done
+}
+
+# Waits for the window called $1 of the game just started and sets WID.
+# Only a window of that process counts (its _NET_WM_PID): the window of a
+# game that ended a moment ago may still be there, with the same name and
+# even the same id, and a key sent to it is lost.
 wait_window() {
     local i
     WID=
     # A loaded machine can take a while to map the window: wait up to 30 s.
     for i in $(seq 1 300); do
-        WID=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        WID=$(xdotool search --all --pid "$GAME_PID" --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$WID" ] && return 0
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
         sleep 0.1
@@ -129,7 +160,13 @@ wait_window() {
 # game after another one on the same server does this, for keys pressed at
 # a window shown that way were now and then lost.
 focus_window() {
-    xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
+    local i
+    for i in $(seq 1 50); do
+        xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" ] && return 0
+        sleep 0.1
+    done
+    fail "the window does not get the focus"
 }
 
 # Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
@@ -165,6 +202,12 @@ press() {
 # capture FILE: the window's pixels as an XWD file.
 capture() {
     xwd -id "$WID" -silent >"$1" || fail "cannot capture the window"
+}
+
+# try_capture FILE: the same, or status 1 while the window cannot be
+# captured yet (not mapped so far).
+try_capture() {
+    xwd -id "$WID" -silent >"$1" 2>/dev/null
 }
 
 # bright_pixels FILE X Y W H [LEVEL [any]]: how many pixels of the rectangle
@@ -228,6 +271,65 @@ expect_entry() {
     fail "after $2 the highlighted entry is $got, not $1"
 }
 
+# await_menu [SECONDS]: waits until korvalinx shows its menu with the first
+# entry highlighted, in the window at the size it has now (sets W H and the
+# picture's PX PY PW PH), for up to SECONDS (default 30: the sound library
+# may take seconds to find no device, and then the menu's start-up wait
+# comes before its first picture). The menu throws away every key typed
+# while it is being built, so a test's first key waits for this, never for
+# a fixed time.
+await_menu() {
+    local limit=${1:-30} got=none deadline
+    read -r W H < <(window_size)
+    picture_rect "$W" "$H"
+    deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        if try_capture "$WORK/shot.xwd"; then
+            got=$(highlighted_entry "$WORK/shot.xwd")
+            [ "$got" = 0 ] && return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its menu was shown"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no menu after $limit s (the highlighted entry: $got)"
+        sleep 0.1
+    done
+}
+
+# await_lit WHAT [SECONDS]: waits until the window shows anything at all
+# (a screen drawn, as the classic intro once it is built).
+await_lit() {
+    local limit=${2:-30} deadline
+    read -r W H < <(window_size)
+    deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        try_capture "$WORK/shot.xwd" && [ "$(lit_pixels "$WORK/shot.xwd" 0 0 "$W" "$H")" -gt 0 ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before it showed $1"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window shows nothing after $limit s, not $1"
+        sleep 0.1
+    done
+}
+
+# await_place_highlighted PLACE [SECONDS]: waits until korvalinx's table shows
+# PLACE highlighted (its row white, 8x8 cells of row 8 + PLACE from column 8)
+# while the rows below the table are not white (the end of a run flashes the
+# whole screen white; stars may cross those rows): name entry has begun and
+# thrown away what was typed before, so the name's keys come after this.
+await_place_highlighted() {
+    local limit=${2:-60} row=$((8 + $1)) deadline white gap
+    read -r W H < <(window_size)
+    picture_rect "$W" "$H"
+    deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        capture "$WORK/shot.xwd"
+        white=$(bright_pixels "$WORK/shot.xwd" $((PX + 64 * PW / 320)) $((PY + row * 8 * PH / 200 + 1)) \
+            $((184 * PW / 320)) $((8 * PH / 200 - 2)) 240)
+        gap=$(bright_pixels "$WORK/shot.xwd" "$PX" $((PY + 152 * PH / 200)) "$PW" $((24 * PH / 200)) 240)
+        [ "$white" -gt 100 ] && [ "$gap" -lt $((PW * PH / 100)) ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before place $1 was highlighted"
+        [ "$SECONDS" -lt "$deadline" ] || fail "place $1 is not highlighted after $limit s"
+        sleep 0.1
+    done
+}
+
 # highlighted_entry FILE: the one menu entry whose label is white, or "none".
 highlighted_entry() {
     local entry count found=none
@@ -242,6 +344,24 @@ highlighted_entry() {
         fi
     done
     echo "$found"
+}
+
+# expect_title TITLE WHAT: waits (briefly) for the window's title.
+expect_title() {
+    local i got
+    for i in $(seq 1 30); do
+        got=$(xdotool getwindowname "$WID")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "after $2 the title is '$got', not '$1'"
+}
+
+# stop_game: asks the game to end, as closing its window does, and waits.
+stop_game() {
+    kill -TERM "$GAME_PID" 2>/dev/null
+    wait_game_end 10
+    [ -n "$GAME_STATUS" ] || fail "the game did not end when asked to"
 }
 
 window_size() {
