@@ -42,7 +42,7 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev l
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: windows deps-windows play play-classic build test bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: windows windows-test deps-windows play play-classic build test bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -65,6 +65,7 @@ test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB))
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) windows-test
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -LE web
@@ -97,6 +98,13 @@ windows: deps-windows
 	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/windows-toolchain.cmake) \
 	    -DKL_WINDOWS_PREFIX=$(abspath $(BUILD_WINDOWS))/deps/prefix -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF
 	KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+# The Windows edition's tests under Wine (docs/windows.md); they compare it
+# with the native build of `make test` and use that build's tools.
+windows-test: windows
+	cmake -S . -B $(BUILD_WINDOWS) -DKL_NATIVE_BUILD=$(abspath $(BUILD))
+	KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+	cd $(BUILD_WINDOWS) && ctest --output-on-failure -j $(JOBS) -L windows
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)

@@ -22,6 +22,10 @@
 #define O_DIRECTORY 0
 #define O_NOFOLLOW 0
 #define S_ISSOCK(mode) 0
+// The longest name of one file or folder that Windows takes.
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
 
 #define F_GETFL 1
 #define F_SETFL 2

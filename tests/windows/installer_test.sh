@@ -56,7 +56,15 @@ start_x
         WINEPREFIX="$KL_WINEPREFIX" exec timeout 100 /usr/lib/wine/wineserver -w
 ) >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
-wait_window "Korva Linx"
+# The window is the shortcut's program's, not GAME_PID's.
+WID=
+for i in $(seq 1 300); do
+    WID=$(xdotool search --name '^Korva Linx$' 2>/dev/null | head -n 1)
+    [ -n "$WID" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened"
+    sleep 0.1
+done
+[ -n "$WID" ] || fail "no window of the game started by its shortcut"
 point_pointer_at_centre
 await_match 30 "the menu with the title picture of %APPDATA%\\korvalinx" menu.png --star 15
 press F7

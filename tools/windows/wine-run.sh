@@ -21,4 +21,15 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
         fi
     ) 9>"$WINEPREFIX/.making"
 fi
-exec timeout -k 5 "${KL_WINE_SECONDS:-120}" "$wine" "$@"
+# The program keeps this script's process id, which its windows name as
+# theirs; a watchdog ends it once its time is up.
+limit=${KL_WINE_SECONDS:-120}
+program=$$
+(
+    while [ "$limit" -gt 0 ] && kill -0 "$program" 2>/dev/null; do
+        sleep 1
+        limit=$((limit - 1))
+    done
+    kill -9 "$program" 2>/dev/null
+) </dev/null >/dev/null 2>&1 &
+exec "$wine" "$@"
