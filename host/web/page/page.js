@@ -225,7 +225,9 @@
   });
   document.addEventListener('click', function(event) {
     var control = pageControl(event.target);
-    if (control && control.tagName === 'BUTTON' && page.state === 'running') stage.focus({preventScroll: true});
+    // (The touch controls never take the focus; one of them gives it to the phone's keyboard.)
+    if (control && control.tagName === 'BUTTON' && !control.closest('#touch') && page.state === 'running')
+      stage.focus({preventScroll: true});
   });
   // No context menu, selection or zoom by a long press on the game.
   document.addEventListener('contextmenu', function(event) {
