@@ -7,7 +7,8 @@
 #   make bench  build for speed (Release) and run every benchmark
 #   make package  build the Debian package build/korvalinx_<version>_<arch>.deb
 #   make web    build both games for the browser into build-web/
-#   make serve  build them and serve the page on localhost
+#   make serve  build them and serve the page on localhost (HOST=0.0.0.0:
+#               on every address, for a phone on the same network)
 
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
@@ -15,6 +16,7 @@ BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-release
 BUILD_WEB  ?= build-web
 PORT       ?= 8080
+HOST       ?= 127.0.0.1
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
 ARGS       ?=
@@ -24,9 +26,10 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # (libpng only for the tool that draws the icon at build time)
 WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
-# util-linux: setpriv, which runs the permission cases as nobody under root.
+# util-linux: setpriv, which runs the permission cases as nobody under root;
+# iproute2: ss, which shows where `make serve` listens.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils \
-                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux \
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # Emscripten's JavaScript optimizer needs the acorn module. Debian's own node
@@ -80,7 +83,7 @@ web-build:
 	$(WEB_ENV) cmake --build $(BUILD_WEB) -j $(JOBS)
 
 serve: web
-	python3 tools/serve-web.py $(BUILD_WEB) $(PORT)
+	python3 tools/serve-web.py $(BUILD_WEB) $(PORT) $(HOST)
 
 deps-web:
 	@sh tools/install-packages.sh $(WEB_PACKAGES)
