@@ -6,6 +6,7 @@ types. HOST is 127.0.0.1 unless given; 0.0.0.0 serves every address of the
 machine, so that a phone on the same network can play (the addresses are
 printed)."""
 
+import email.utils
 import functools
 import gzip
 import http.server
@@ -39,6 +40,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             stat = os.stat(path)
         except OSError:
             return super().send_head()
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                if int(stat.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                    # The worker asks again for what the page has just loaded.
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
+            except (TypeError, ValueError, OverflowError):
+                pass
         kept = self.compressed.get(path)
         if not kept or kept[0] != stat.st_mtime_ns:
             with open(path, "rb") as f:

@@ -9,6 +9,7 @@ import gzip
 import os
 import subprocess
 import sys
+import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -39,6 +40,7 @@ def main():
         web_support.skip("no web build in %s (make web)" % web_build)
     check = web_support.Checks()
     server, url, port, listening = start(web_build, None)
+    modified = None
     try:
         check("by default it serves localhost only, and says so",
               url == "http://localhost:%d/" % port and "127.0.0.1:%d" % port in listening, listening)
@@ -49,9 +51,18 @@ def main():
             with urllib.request.urlopen(request) as answer:
                 got, encoding, content_type = answer.read(), answer.headers.get("Content-Encoding"), \
                     answer.headers.get("Content-Type")
+                modified = answer.headers.get("Last-Modified") if name == "korvalinx.wasm" else modified
             check(name + " comes gzip-compressed as " + kind,
                   encoding == "gzip" and content_type == kind and gzip.decompress(got) == body,
                   "(%s, %s, %d of %d bytes)" % (encoding, content_type, len(got), len(body)))
+        request = urllib.request.Request(url + "korvalinx.wasm", headers={
+            "Accept-Encoding": "gzip", "If-Modified-Since": modified})
+        try:
+            urllib.request.urlopen(request)
+            status = 200
+        except urllib.error.HTTPError as error:
+            status = error.code
+        check("a file asked for again unchanged is not sent again", status == 304, str(status))
         with urllib.request.urlopen(url + "korvalinx.wasm") as answer:
             check("and as it is to a client that does not accept gzip",
                   answer.headers.get("Content-Encoding") is None and len(answer.read()) ==
