@@ -81,26 +81,59 @@
     });
   }
 
-  // Loads program.js and program.wasm into Module and starts it. The
-  // compiled module is made from the bytes, whatever type the server gave
-  // them.
+  // The program's module, compiled while it loads (from its bytes, so
+  // whatever type the server gave them); rejects with {what, detail}.
+  function compileWasm(url) {
+    return fetch(url).then(function(response) {
+      if (!response.ok) throw {what: failureOfStatus(response.status), detail: url + ': HTTP ' + response.status};
+      var length = Number(response.headers.get('Content-Length')) || 0;
+      var total = response.headers.get('Content-Encoding') ? length * 3 : length;
+      if (!response.body || !WebAssembly.compileStreaming || typeof ReadableStream !== 'function') {
+        return response.arrayBuffer().then(function(bytes) { return WebAssembly.compile(bytes); });
+      }
+      var reader = response.body.getReader(), received = 0, cut = null;
+      var counted = new ReadableStream({
+        pull: function(controller) {
+          return reader.read().then(function(step) {
+            if (step.done) return controller.close();
+            received += step.value.length;
+            showProgress('wasm', received, total);
+            controller.enqueue(step.value);
+          }, function(error) {
+            cut = error;
+            controller.error(error);
+          });
+        },
+      });
+      return WebAssembly.compileStreaming(new Response(counted, {headers: {'Content-Type': 'application/wasm'}}))
+        .catch(function(error) {
+          if (cut) throw {what: 'offline', detail: url + ': ' + cut};
+          throw {what: 'stopped', detail: url + ': ' + error};
+        });
+    }).catch(function(error) {
+      if (error && error.what) throw error;
+      throw {what: 'offline', detail: url + ': ' + error};
+    });
+  }
+
+  // Loads program.js and program.wasm into Module and starts it.
   loader.load = function(program, Module) {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       loader.fail('nowasm');
       return;
     }
-    var wasm = fetchBytes(program + '.wasm', 'wasm');
+    var wasm = compileWasm(program + '.wasm');
     var code = fetchBytes(program + '.js', 'js');
     Module.instantiateWasm = function(imports, receive) {
-      wasm.then(function(bytes) {
-        return WebAssembly.instantiate(bytes, imports);
-      }).then(function(result) {
-        receive(result.instance, result.module);
-      }, function(error) {
+      wasm.then(function(module) {
+        return WebAssembly.instantiate(module, imports).then(function(instance) { receive(instance, module); });
+      }).catch(function(error) {
         loader.fail(error && error.what ? error.what : 'stopped', error && error.detail ? error.detail : error);
       });
       return {};
     };
+    // The program's JavaScript runs once both are in: a missing or cut
+    // .wasm is told before anything of the program starts.
     Promise.all([code, wasm]).then(function(parts) {
       var script = document.createElement('script');
       script.textContent = new TextDecoder().decode(parts[0]) + '\n//# sourceURL=' + program + '.js';
@@ -121,30 +154,40 @@
   };
 
   // A page kept by the worker asks, before the game loads, whether the site
-  // has a newer build; if so, that build's worker fills its cache and the
-  // page starts again from it. Without network, or after a few seconds of
-  // waiting, the kept build plays.
+  // has a newer build: the worker's script names its version, and a version
+  // without a cache of its own is new. Then that build's worker fills its
+  // cache, and the page starts again from it. Without network the kept
+  // build plays at once; on a line too slow, after timeoutMs.
   loader.newerBuild = function(timeoutMs) {
     var worker = navigator.serviceWorker;
-    if (!worker || !worker.controller) return Promise.resolve(false);
-    var check = worker.getRegistration().then(function(registration) {
-      if (!registration) return false;
-      return registration.update().then(function() {
-        var incoming = registration.installing || registration.waiting;
-        if (!incoming) return false;
-        return new Promise(function(resolve) {
-          var follow = function() {
-            if (incoming.state === 'activated') resolve(true);
-            else if (incoming.state === 'redundant') resolve(false);
-          };
-          incoming.addEventListener('statechange', follow);
-          follow();
+    if (!worker || !worker.controller || !window.caches) return Promise.resolve(false);
+    var check = fetch('service_worker.js', {cache: 'no-store'}).then(function(response) {
+      return response.ok ? response.text() : '';
+    }).then(function(script) {
+      var version = /var VERSION = '([0-9a-f]+)'/.exec(script);
+      if (!version) return false;
+      return caches.has('korvalinx-' + version[1]).then(function(kept) {
+        return kept ? false : worker.getRegistration().then(function(registration) {
+          return registration ? registration.update().then(function() { return activated(registration); }) : false;
         });
       });
     }).catch(function() { return false; });
     var patience = new Promise(function(resolve) { setTimeout(function() { resolve(false); }, timeoutMs); });
     return Promise.race([check, patience]);
   };
+
+  // Whether the registration's new worker (if any) comes to control the site.
+  function activated(registration) {
+    var incoming = registration.installing || registration.waiting || registration.active;
+    return new Promise(function(resolve) {
+      var follow = function() {
+        if (incoming.state === 'activated') resolve(true);
+        else if (incoming.state === 'redundant') resolve(false);
+      };
+      incoming.addEventListener('statechange', follow);
+      follow();
+    });
+  }
 
   if (document.body.classList.contains('chooser')) window.addEventListener('load', loader.registerWorker);
   byId('retry') && byId('retry').addEventListener('click', function() { location.reload(); });

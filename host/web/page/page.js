@@ -246,6 +246,7 @@
   // A page kept for play without network looks for a newer build first.
   if (page.mode === 'play') {
     klLoader.newerBuild(4000).then(function(newer) {
+      page.updateCheckedMs = performance.now();
       if (newer) location.reload();
       else klLoader.load(program, Module);
     });
