@@ -182,13 +182,19 @@ def classic_on_its_side(server, check):
         browser.open(server.url + "korvalinx-classic.html")
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
         fits(browser, check, "on its side", 844, 390)
-        time.sleep(0.5)
-        finger.tap(KEY["Enter"])
-        start = circle_x(play.wait_until("the run shows the circle", lambda v: circle_x(v) is not None, player, 10))
-        browser.wait_for("klPage.steering", 5, "the mouse to steer")
+        # The intro takes Enter once it is drawn: a tap before is asked again.
+        for _ in range(5):
+            finger.tap(KEY["Enter"])
+            try:
+                browser.wait_for("klPage.steering", 2, "the mouse to steer the run")
+                break
+            except AssertionError:
+                pass
+        # At once: a circle may fall on the middle soon. The run starts
+        # with the yellow circle there, where a reset mouse driver puts it.
         finger.drag_picture(-60)
         moved = circle_x(player.picture())
-        check("a drag steers the yellow circle", moved is not None and moved < start - 8, "(%s -> %s)" % (start, moved))
+        check("a drag steers the yellow circle", moved is not None and moved < 152, "(160 -> %s)" % moved)
         # The first circle that falls on it ends the run; the list asks for a name.
         browser.wait_for("!klPage.steering", 60, "the end of the run")
         time.sleep(1)
