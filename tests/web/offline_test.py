@@ -3,7 +3,7 @@ server gone (the service worker serves every file from its cache), and a
 changed build, stamped with a new version as the build stamps it, is what
 the next visit with the server back plays, while the games' files in
 IndexedDB stay as they were. The page's manifest names the icons an
-installed app needs.
+installed app needs, and Chromium finds the site installable.
 
     offline_test.py WEB_BUILD KORVALINX CLASSIC TITLE_PICTURE CASES_DIR
 """
@@ -105,6 +105,8 @@ def main():
                                     browser.driver.execute_async_script(KEPT)), 30)
         check("one visit keeps every file of both games", kept[1] == len(worker_files(web_dir)) + 1, str(kept))
         browser.driver.execute_async_script(KEEP_A_FILE)
+        errors = browser.cdp("Page.getInstallabilityErrors")["installabilityErrors"]
+        check("Chromium finds the site installable", not errors, str(errors))
 
         server.close()
         for game, plays in (("korvalinx", plays_korvalinx), ("korvalinx-classic", plays_classic)):
