@@ -1,5 +1,6 @@
-// The page around a game: loads the program, shows what it reports, and
-// offers to start again once it has ended. With ?script=URL the program runs
+// The page around a game: loads the program (loader.js), shows what it
+// reports, gives it the keys, the mouse and the touch controls
+// (touch_controls.js), and offers to start again once it has ended. With ?script=URL the program runs
 // that headless script instead, on its virtual clock, in a folder of its own;
 // the files the script writes are then offered for download, and tests read
 // them through window.klPage.
@@ -15,7 +16,8 @@
   var page = window.klPage = {
     program: program,
     mode: scriptUrl ? 'script' : 'play',
-    state: 'loading',   // then 'running', then 'ended'
+    state: 'loading',   // then 'running', then 'ended'; or 'failed' (failure says why)
+    failure: null,
     exitStatus: null,
     firstFrameMs: 0,    // performance.now() of the first picture drawn
     startedMs: 0,       // of the program's start, and of its end
