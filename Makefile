@@ -26,9 +26,10 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # (libpng only for the tool that draws the icon at build time)
 WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
-# util-linux: setpriv, which runs the permission cases as nobody under root;
+# util-linux: setpriv, which runs the permission cases as nobody under root.
+# evilwm: the window manager under which the window must open whole on small screens.
 # iproute2: ss, which shows where `make serve` listens.
-TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils \
+TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
                   clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
