@@ -102,7 +102,7 @@ TEST(SettingsFile, ReadingGivesTheDefaultsForWhatCannotBeRead) {
     test::writeFile(dir / "rubbish.conf", rubbish);
     EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint), PlayerSettings{});
     EXPECT_FALSE(complaint.empty());
-    EXPECT_EQ(complaint.find('\n'), std::string::npos);
+    EXPECT_EQ(complaint.find('\n'), std::string::npos) << "complaint: " << complaint;
     test::writeFile(dir / "rubbish.conf", rubbish.substr(0, 3000) + "\nvolume = 40\n");
     EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint).volume, 40);
     EXPECT_EQ(complaint.find('\n'), std::string::npos) << complaint;
