@@ -76,6 +76,9 @@ std::vector<uint32_t> expectedCanvas(int width, int height) {
 ::testing::AssertionResult pageShowsScreen(const Page& page, int width, int height) {
     const std::vector<uint32_t> expected = expectedCanvas(width, height);
     for (size_t at = 0; at < expected.size(); ++at) {
+        // Blends too: a pixel that is not opaque shows black in the page.
+        if (page.canvas[at] >> 24 != 0xFF)
+            return ::testing::AssertionFailure() << "pixel (" << at % width << ", " << at / width << ") is not opaque";
         if (page.canvas[at] != expected[at])
             return ::testing::AssertionFailure() << "pixel (" << at % width << ", " << at / width << ") is " << std::hex
                                                  << page.canvas[at] << ", not " << expected[at];
