@@ -67,10 +67,15 @@ def transfer_bytes(browser, server, web_build, program):
     return total, sorted(names)
 
 
+# Whether the page has a service worker at work (given 10 s to install).
 HAS_WORKER = """
 var done = arguments[arguments.length - 1];
 if (!navigator.serviceWorker) return done(false);
-navigator.serviceWorker.getRegistration().then(function(r) { done(!!(r && r.active)); }, function() { done(false); });
+navigator.serviceWorker.getRegistration().then(function(r) {
+  if (!r) return done(false);
+  setTimeout(function() { done(false); }, 10000);
+  navigator.serviceWorker.ready.then(function() { done(true); });
+}, function() { done(false); });
 """
 
 
@@ -204,6 +209,8 @@ def main():
         browser.cdp("Network.setBypassServiceWorker", bypass=False)
         browser.cdp("Network.setCacheDisabled", cacheDisabled=False)
         # Offline: from the service worker's cache, where the page has one.
+        browser.open(server.url + "korvalinx.html")
+        browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the first picture")
         if browser.driver.execute_async_script(HAS_WORKER):
             browser.cdp("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
                         uploadThroughput=-1)
