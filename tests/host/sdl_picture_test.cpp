@@ -2,7 +2,7 @@
 
 #include "host/machine.h"
 #include "host/picture_layout.h"
-#include "host/sdl/picture_scaler.h"
+#include "host/picture_scaler.h"
 
 #include <algorithm>
 #include <cstdint>
