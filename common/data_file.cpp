@@ -33,20 +33,33 @@ bool countsAsDataFile(const char* name) {
     return lstat(name, &link) == 0 && S_ISLNK(link.st_mode);
 }
 
-// Reads an open file into bytes, at most maxBytes of it; false when it is no
+// Reads an open file into bytes as reading says; false when it is no
 // ordinary file or a read fails.
-bool readOpenFile(int fd, std::string& bytes, size_t maxBytes) {
+bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
     bytes.clear();
     struct stat status {};
     bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool cutting = reading.maxLineBytes > 0;
+    size_t scanned = 0;
+    size_t lineBytes = 0;
     char buffer[4096];
-    while (ok && bytes.size() < maxBytes) {
-        size_t wanted = std::min(sizeof buffer, maxBytes - bytes.size());
+    while (ok && bytes.size() < reading.maxBytes && (!cutting || scanned < kMostScannedBytes)) {
+        size_t wanted = std::min(sizeof buffer, cutting ? sizeof buffer : reading.maxBytes - bytes.size());
         ssize_t got = read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ok = false;
         if (got <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        scanned += static_cast<size_t>(got);
+        if (!cutting) {
+            bytes.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        for (ssize_t k = 0; k < got && bytes.size() < reading.maxBytes; ++k) {
+            const char c = buffer[k];
+            const bool lineEnd = c == '\r' || c == '\n';
+            if (lineEnd || lineBytes < reading.maxLineBytes) bytes.push_back(c);
+            lineBytes = lineEnd ? 0 : lineBytes + 1;
+        }
     }
     if (!ok) bytes.clear();
     return ok;
@@ -79,17 +92,22 @@ std::string findDataFile(const char* lowerCaseName) {
     return found;
 }
 
-bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes) {
+bool readDataFile(const std::string& name, const FileReading& reading, std::string& bytes) {
     bytes.clear();
     // Not blocking: should a fifo have taken the file's place, open returns.
     int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = readOpenFile(fd, bytes, maxBytes);
+    const bool ok = readOpenFile(fd, reading, bytes);
     close(fd);
     return ok;
 }
 
-bool updateFileAtomically(const std::string& name, size_t maxBytes, const FileUpdate& update, std::string& error) {
+bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes) {
+    return readDataFile(name, FileReading{maxBytes}, bytes);
+}
+
+bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
+                          std::string& error) {
     host::FolderFile file;
     if (!file.locate(name, error)) return false;
     // From the reading to the renaming, no other save of this file runs.
@@ -111,7 +129,7 @@ bool updateFileAtomically(const std::string& name, size_t maxBytes, const FileUp
             error = host::withReason(file.shown() + " cannot be read, so it is kept", errno);
             return false;
         }
-        const bool read = readOpenFile(fd, current, maxBytes);
+        const bool read = readOpenFile(fd, reading, current);
         const int failure = errno;
         close(fd);
         if (!read) {
@@ -132,7 +150,7 @@ bool updateFileAtomically(const std::string& name, size_t maxBytes, const FileUp
 
 bool replaceFileAtomically(const std::string& name, const std::string& bytes, std::string& error) {
     return updateFileAtomically(
-        name, 0,
+        name, FileReading{0},
         [&](bool, const std::string&, std::string& replacement, std::string&) {
             replacement = bytes;
             return true;

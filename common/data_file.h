@@ -17,14 +17,26 @@
 // and then the all-capitals name are tried directly.
 std::string findDataFile(const char* lowerCaseName);
 
-// Reads the ordinary file into bytes, at most maxBytes of it (the rest counts
-// as lying past its end). Returns false when it cannot be opened or read;
-// bytes is then empty.
+// How much of a data file is read.
+struct FileReading {
+    size_t maxBytes;  // the rest counts as lying past the file's end
+    // When not 0: of each line (ended by CR or LF) only its first
+    // maxLineBytes bytes and its end are kept, so that the lines after an
+    // overlong one are still read; the file is then read up to
+    // kMostScannedBytes, however few bytes are kept.
+    size_t maxLineBytes = 0;
+};
+inline constexpr size_t kMostScannedBytes = size_t{64} << 20;
+
+// Reads the ordinary file into bytes as reading says. Returns false when it
+// cannot be opened or read; bytes is then empty.
+bool readDataFile(const std::string& name, const FileReading& reading, std::string& bytes);
+// readDataFile of at most maxBytes, lines whole.
 bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes);
 
 // What a save makes of its file as the file is at the moment of saving:
-// exists tells whether there is one, current holds its bytes (at most the
-// cap the save was given). Sets replacement and returns true, or returns
+// exists tells whether there is one, current holds its bytes (read as the
+// save was told). Sets replacement and returns true, or returns
 // false with the reason in error to write nothing.
 using FileUpdate =
     std::function<bool(bool exists, const std::string& current, std::string& replacement, std::string& error)>;
@@ -43,7 +55,8 @@ using FileUpdate =
 // holds a table nobody has seen, so replacing it could only lose data) or may
 // not be written, a link that leads to no file, anything but an ordinary file.
 // On failure error tells why and false is returned; the old file is whole.
-bool updateFileAtomically(const std::string& name, size_t maxBytes, const FileUpdate& update, std::string& error);
+bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
+                          std::string& error);
 
 // updateFileAtomically with bytes for whatever the file holds now.
 bool replaceFileAtomically(const std::string& name, const std::string& bytes, std::string& error);
