@@ -100,16 +100,17 @@ void HeadlessBackend::waitTickChanges(uint32_t count) {
 void HeadlessBackend::pacedStep(uint32_t periodUs) {
     advanceTo(nowUs_ + periodUs);
     logs_.stepEnded(nowUs_);
-    endIfLogFailed(logs_.frames.failure());
+    endIfLogFailed(logs_.frames);
 }
 
 void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
     logs_.toneRequested(nowUs_, frequencyHz, durationUnits);
-    endIfLogFailed(logs_.tones.failure());
+    endIfLogFailed(logs_.tones);
 }
 
-void HeadlessBackend::endIfLogFailed(const std::string& failure) {
-    if (!failure.empty()) throw ProgramEnd{1, failure};
+void HeadlessBackend::endIfLogFailed(LineLog& log) {
+    std::string failure;
+    if (log.failureToTell(failure)) throw ProgramEnd{1, failure};
 }
 
 bool HeadlessBackend::closeLogs(std::string& error) { return logs_.close(error); }

@@ -154,6 +154,9 @@ std::vector<Seen> playLive(FakePlatform& platform) {
     }
     platform.programEnded();
     host::installBackend(nullptr);
+    // The logs take their files' places as the program ends.
+    std::string error;
+    platform.closeLogs(error);
     return seen;
 }
 
@@ -178,6 +181,7 @@ std::vector<Seen> replay(const std::filesystem::path& recording, const std::file
     }
     backend->programEnded();
     host::installBackend(nullptr);
+    backend->closeLogs(error);
     std::filesystem::current_path(previous);
     return seen;
 }
