@@ -57,6 +57,19 @@ bool isDirectOutput(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
+int openInPlace(const std::string& path, std::string& error) {
+    const int fd = isDirectOutput(path) ? openDirect(path)
+                                        : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) error = reasonFor(errno);
+    return fd;
+}
+
+bool writeWhole(int fd, const std::string& bytes, std::string& error) {
+    if (writeAll(fd, bytes)) return true;
+    error = reasonFor(errno);
+    return false;
+}
+
 bool writeOutputFile(const std::string& path, const std::string& bytes, std::string& error) {
     OutputFile file;
     return file.open(path, error) && file.write(bytes, error) && file.finish(error);
@@ -94,8 +107,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
 
 bool OutputFile::write(const std::string& bytes, std::string& error) {
     if (fd_ < 0) return false;
-    if (writeAll(fd_, bytes)) return true;
-    error = reasonFor(errno);
+    if (writeWhole(fd_, bytes, error)) return true;
     abandon();
     return false;
 }

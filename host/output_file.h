@@ -47,4 +47,13 @@ private:
 // Whether path names a fifo or a device, which is written directly.
 bool isDirectOutput(const std::string& path);
 
+// For an output that is written in place (a recording, which must keep its
+// lines when the program is killed): path opened for writing without
+// waiting for a reader, an ordinary file emptied or created. -1 with the
+// reason in error.
+int openInPlace(const std::string& path, std::string& error);
+// Writes bytes whole to fd, waiting a moment at most for a fifo's reader.
+// False with the reason in error.
+bool writeWhole(int fd, const std::string& bytes, std::string& error);
+
 }  // namespace host
