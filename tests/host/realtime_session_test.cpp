@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/realtime/realtime_backend.h"
+#include "support/file_size_limit.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,45 @@ TEST_F(RealtimeSession, ToneLogThatCannotBeWrittenIsToldOnceAndTheSessionGoesOn)
     EXPECT_GE(platform.tonesSounded, 6) << "the tones were not sounded";
     EXPECT_NE(said.find("cannot write the tone log /dev/full"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+}
+
+// A recording that meets a full disk: every line is there whole or not at
+// all, the file ends with its last whole line and plays, the failure is said
+// once, and the run fails.
+TEST_F(RealtimeSession, RecordingCutByAFullDiskEndsWithAWholeLine) {
+    FakePlatform platform;
+    const auto recording = live / "cut.txt";
+    ASSERT_TRUE(platform.start(recording.string()));
+    platform.arrivals = busySession(platform.wallUs, false);
+    std::vector<Seen> seen;
+    testing::internal::CaptureStderr();
+    bool closed = true;
+    {
+        // Room for the settings and a few events, not for the session.
+        test::FileSizeLimit limit(300);
+        host::installBackend(&platform);
+        try {
+            toyGame([&] { return platform.machineTimeUs(); }, seen);
+        } catch (const host::ProgramEnd&) {
+        }
+        platform.programEnded();
+        host::installBackend(nullptr);
+        std::string error;
+        closed = platform.closeLogs(error);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(closed) << "the run did not fail";
+    EXPECT_EQ(seen.back().key, 'q' << 8) << "the session ended early";
+    const std::string bytes = test::readFile(recording);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LE(bytes.size(), 300u);
+    EXPECT_EQ(bytes.back(), '\n') << "the recording ends inside a line";
+    host::Script script;
+    std::string error;
+    EXPECT_TRUE(host::parseScript(bytes, script, error)) << error;
+    EXPECT_FALSE(script.events.empty());
+    EXPECT_NE(said.find("cannot write the recording"), std::string::npos) << said;
+    EXPECT_EQ(said.find("the recording ends here"), said.rfind("the recording ends here")) << "said twice: " << said;
 }
 
 TEST_F(RealtimeSession, InputAtTheVeryStartOfAKeyWaitBelongsToThatWait) {
