@@ -7,9 +7,7 @@ start_game "$2"
 wait_window "Korva Linx Classic"
 read -r W H < <(window_size)
 [ "$W" = 960 ] && [ "$H" = 720 ] || fail "window is ${W}x${H}, not 960x720"
-sleep 0.5
-capture "$WORK/shot.xwd"
-[ "$(lit_pixels "$WORK/shot.xwd" 0 0 960 720)" -gt 0 ] || fail "the window shows nothing"
+await_lit "the intro"
 press Escape
 expect_clean_end "Esc"
 echo "PASS"

@@ -48,6 +48,7 @@ done
 
 start_game "$1" --record session.txt
 wait_window "Korva Linx"
+await_menu
 expect_pictures moving "as it starts, nothing having taken the focus away"
 down_key
 xdotool windowunmap "$WID"
@@ -74,6 +75,7 @@ expect_clean_end "Esc"
 start_game "$1" --record session.txt --run-in-background
 wait_window "Korva Linx"
 xdotool windowfocus "$WID"
+await_menu
 down_key
 xdotool windowfocus "$OTHER"
 expect_pictures moving "in the background with --run-in-background"

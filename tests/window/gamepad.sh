@@ -18,7 +18,7 @@ GAME_INPUT="$WORK/pad" start_game "$PAD" --record session.txt
 wait_window "Korva Linx"
 read -r W H < <(window_size)
 picture_rect "$W" "$H"
-expect_entry 0 "start"
+await_menu
 
 pad attach
 sleep 0.5

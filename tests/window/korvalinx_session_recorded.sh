@@ -32,7 +32,7 @@ wait_window "Korva Linx"
 read -r W H < <(window_size)
 picture_rect "$W" "$H"
 
-expect_entry 0 "the start"
+await_menu
 press Down Down
 expect_entry 2 "Down Down"
 press Up Up
@@ -74,9 +74,9 @@ for by in -0.3 0.6 -0.2 -0.1; do
     sleep 0.25
 done
 await_tones "$tones" 128 90 "end of the second run" "$crackle"
-# After the crackle the game waits 2 s (a key ends the wait early), then
-# name entry discards what was typed so far.
-sleep 2.5
+# After the crackle the game waits 2 s, then name entry discards what was
+# typed so far and shows the table with the new place.
+await_place_highlighted 7
 type_text "Bär Jan"
 press Return
 expect_entry 0 "the name and Enter"

@@ -6,8 +6,7 @@ require_tools
 start_x
 start_game "$1"
 wait_window "Korva Linx"
-picture_rect 960 720
-sleep 0.3
+await_menu
 press x q adiaeresis odiaeresis
 sleep 0.5
 kill -0 "$GAME_PID" 2>/dev/null || fail "x, q, ä or ö ended the program"

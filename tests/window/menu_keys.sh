@@ -12,7 +12,7 @@ read -r W H < <(window_size)
 [ "$W" = 960 ] && [ "$H" = 720 ] || fail "window is ${W}x${H}, not 960x720"
 picture_rect "$W" "$H"
 
-expect_entry 0 "start"
+await_menu
 press Down
 expect_entry 1 "Down"
 press Down Down

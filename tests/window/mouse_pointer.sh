@@ -13,7 +13,7 @@ picture_rect "$W" "$H"
 read -r WX WY < <(xdotool getwindowgeometry "$WID" | awk '/Position:/ {split($2, p, ","); print p[1], p[2]}')
 # A window that has focus, as on a desktop: only then is a pointer held.
 xdotool windowfocus "$WID" || fail "cannot focus the window"
-expect_entry 0 "start"
+await_menu
 
 # pointer_inside: whether the pointer is over the window now.
 pointer_inside() {

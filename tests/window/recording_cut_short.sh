@@ -29,7 +29,7 @@ read -r W H < <(window_size)
 picture_rect "$W" "$H"
 point_pointer_at_centre
 
-expect_entry 0 "the start"
+await_menu
 press Down Down
 expect_entry 2 "Down Down"
 press Return

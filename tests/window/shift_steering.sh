@@ -12,7 +12,7 @@ start_game "$1"
 wait_window "Korva Linx"
 read -r W H < <(window_size)
 picture_rect "$W" "$H"
-expect_entry 0 "start"
+await_menu
 
 hold_keys() { xdotool keydown --window "$WID" "$@" || fail "cannot hold $*"; }
 let_go() { xdotool keyup --window "$WID" "$@" || fail "cannot release $*"; }

@@ -9,7 +9,7 @@ export SDL_DISKAUDIODELAY=10
 GAME_AUDIO=disk
 start_game "$1"
 wait_window "Korva Linx"
-sleep 1
+await_menu
 press Escape
 expect_clean_end "Esc"
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound was played to the device"
@@ -20,7 +20,7 @@ rm -f "$SDL_DISKAUDIOFILE"
 start_game "$1" --no-sound
 wait_window "Korva Linx"
 focus_window
-sleep 0.5
+await_menu
 press Escape
 expect_clean_end "Esc with --no-sound"
 [ ! -e "$SDL_DISKAUDIOFILE" ] || fail "--no-sound opened the sound device"
@@ -29,14 +29,15 @@ expect_clean_end "Esc with --no-sound"
 # ALSA where it finds no sound card (as in a container): one line that says
 # there is no sound device, not the sound library's own lines. Where ALSA
 # does find one, the program says nothing.
+# Trying the sound devices can take ALSA several seconds on a loaded machine,
+# and the window shows before it is done; where it gives up at once, the
+# menu's start-up wait is still running when the window shows.
 GAME_AUDIO=alsa start_game "$1"
 wait_window "Korva Linx"
 focus_window
-sleep 0.5
+await_menu
 press Escape
-# Trying the sound devices can take ALSA several seconds on a loaded machine,
-# and the window shows before it is done.
-expect_clean_end "Esc with ALSA" 20
+expect_clean_end "Esc with ALSA"
 if [ -s "$WORK/game.err" ]; then
     [ "$(wc -l <"$WORK/game.err")" = 1 ] || fail "without a sound device: not one line: $(cat "$WORK/game.err")"
     grep -q "no sound device" "$WORK/game.err" || fail "the line does not say there is no sound device: $(cat "$WORK/game.err")"

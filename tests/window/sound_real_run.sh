@@ -28,13 +28,12 @@ export SDL_DISKAUDIODELAY=8
 GAME_AUDIO=disk
 start_game "$1"
 wait_window "Korva Linx"
-sleep 1
+await_menu
 press Return
-# Set-up, the fall onto the ball, the end of the run, and the slow device
-# catching up.
+# Set-up, the fall onto the ball, the end of the run (too short for the
+# default table: no name entry), and the slow device catching up.
 sleep 8
-press Escape
-sleep 1
+await_menu
 press Escape
 expect_clean_end "the run"
 [ -s "$SDL_DISKAUDIOFILE" ] || fail "no sound was played to the device"

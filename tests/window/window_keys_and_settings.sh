@@ -37,7 +37,7 @@ start_game "$1" --record session.txt
 wait_window "Korva Linx"
 xprop -id "$WID" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon"
 picture_rect 960 720
-expect_entry 0 "start"
+await_menu
 press F11
 picture_rect 1280 1024
 expect_entry 0 "F11"

@@ -105,17 +105,43 @@ start_game() {
     exe=$(realpath "$1")
     shift
     mkdir -p "$WORK/run"
+    await_no_game_window
+    release_keys
     (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
-# Waits for the window called $1 and sets WID.
+# release_keys: every key the tests press is let go. A key that ended the
+# game before its release was sent stays held in the X server, which would
+# repeat it into the next game's window, and a new press of it would be
+# none.
+release_keys() {
+    xdotool keyup Escape Return space Tab Up Down Home End Left Right F7 F8 F9 F11 F12 \
+        Shift_L Shift_R Alt_L q x j n t m p 2>/dev/null || true
+}
+
+# await_no_game_window: waits until no window of a game is left on the
+# server. The X server takes down the window of a program that has ended a
+# moment after the program; a game started before that is now and then
+# given a broken window, or its keys are lost.
+await_no_game_window() {
+    local i
+    for i in $(seq 1 100); do
+        [ -z "$(xdotool search --name '^Korva Linx' 2>/dev/null)" ] && return 0
+        sleep 0.05
+    done
+}
+
+# Waits for the window called $1 of the game just started and sets WID.
+# Only a window of that process counts (its _NET_WM_PID): the window of a
+# game that ended a moment ago may still be there, with the same name and
+# even the same id, and a key sent to it is lost.
 wait_window() {
     local i
     WID=
     # A loaded machine can take a while to map the window: wait up to 30 s.
     for i in $(seq 1 300); do
-        WID=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        WID=$(xdotool search --all --pid "$GAME_PID" --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$WID" ] && return 0
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
         sleep 0.1
@@ -129,7 +155,13 @@ wait_window() {
 # game after another one on the same server does this, for keys pressed at
 # a window shown that way were now and then lost.
 focus_window() {
-    xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
+    local i
+    for i in $(seq 1 50); do
+        xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" ] && return 0
+        sleep 0.1
+    done
+    fail "the window does not get the focus"
 }
 
 # Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
@@ -165,6 +197,12 @@ press() {
 # capture FILE: the window's pixels as an XWD file.
 capture() {
     xwd -id "$WID" -silent >"$1" || fail "cannot capture the window"
+}
+
+# try_capture FILE: the same, or status 1 while the window cannot be
+# captured yet (not mapped so far).
+try_capture() {
+    xwd -id "$WID" -silent >"$1" 2>/dev/null
 }
 
 # bright_pixels FILE X Y W H [LEVEL [any]]: how many pixels of the rectangle
@@ -226,6 +264,65 @@ expect_entry() {
         sleep 0.1
     done
     fail "after $2 the highlighted entry is $got, not $1"
+}
+
+# await_menu [SECONDS]: waits until korvalinx shows its menu with the first
+# entry highlighted, in the window at the size it has now (sets W H and the
+# picture's PX PY PW PH), for up to SECONDS (default 30: the sound library
+# may take seconds to find no device, and then the menu's start-up wait
+# comes before its first picture). The menu throws away every key typed
+# while it is being built, so a test's first key waits for this, never for
+# a fixed time.
+await_menu() {
+    local limit=${1:-30} got=none deadline
+    read -r W H < <(window_size)
+    picture_rect "$W" "$H"
+    deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        if try_capture "$WORK/shot.xwd"; then
+            got=$(highlighted_entry "$WORK/shot.xwd")
+            [ "$got" = 0 ] && return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its menu was shown"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no menu after $limit s (the highlighted entry: $got)"
+        sleep 0.1
+    done
+}
+
+# await_lit WHAT [SECONDS]: waits until the window shows anything at all
+# (a screen drawn, as the classic intro once it is built).
+await_lit() {
+    local limit=${2:-30} deadline
+    read -r W H < <(window_size)
+    deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        try_capture "$WORK/shot.xwd" && [ "$(lit_pixels "$WORK/shot.xwd" 0 0 "$W" "$H")" -gt 0 ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before it showed $1"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window shows nothing after $limit s, not $1"
+        sleep 0.1
+    done
+}
+
+# await_place_highlighted PLACE [SECONDS]: waits until korvalinx's table shows
+# PLACE highlighted (its row white, 8x8 cells of row 8 + PLACE from column 8)
+# while the rows below the table are not white (the end of a run flashes the
+# whole screen white; stars may cross those rows): name entry has begun and
+# thrown away what was typed before, so the name's keys come after this.
+await_place_highlighted() {
+    local limit=${2:-60} row=$((8 + $1)) deadline white gap
+    read -r W H < <(window_size)
+    picture_rect "$W" "$H"
+    deadline=$((SECONDS + limit))
+    for (( ; ; )); do
+        capture "$WORK/shot.xwd"
+        white=$(bright_pixels "$WORK/shot.xwd" $((PX + 64 * PW / 320)) $((PY + row * 8 * PH / 200 + 1)) \
+            $((184 * PW / 320)) $((8 * PH / 200 - 2)) 240)
+        gap=$(bright_pixels "$WORK/shot.xwd" "$PX" $((PY + 152 * PH / 200)) "$PW" $((24 * PH / 200)) 240)
+        [ "$white" -gt 100 ] && [ "$gap" -lt $((PW * PH / 100)) ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before place $1 was highlighted"
+        [ "$SECONDS" -lt "$deadline" ] || fail "place $1 is not highlighted after $limit s"
+        sleep 0.1
+    done
 }
 
 # highlighted_entry FILE: the one menu entry whose label is white, or "none".
