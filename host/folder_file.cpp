@@ -162,7 +162,7 @@ int FolderFile::enterFolder(int from, const std::string& path, std::string& erro
     return 0;
 }
 
-bool FolderFile::locate(const std::string& path, std::string& error) {
+bool FolderFile::locate(const std::string& path, std::string& error, bool linkToNew) {
     std::string rest = path;
     shownFolder_.clear();
     int from = AT_FDCWD;
@@ -179,7 +179,7 @@ bool FolderFile::locate(const std::string& path, std::string& error) {
         shown_ = shownFolder_ + name_;
         struct stat link {};
         if (fstatat(folder_, name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && links == 0) return true;
+            if (errno == ENOENT && (links == 0 || linkToNew)) return true;
             error = links == 0 ? withReason("cannot look at " + shown_, errno)
                                : withReason(path + " is a link that leads to no file", errno);
             return false;

@@ -25,10 +25,12 @@ public:
     const std::string& shown() const { return shown_; }
 
     // Opens path's folder, following each of path's symbolic links to the
-    // file it leads to (the last one need not exist). False, with the reason
-    // in error, when a folder on the way cannot be entered or a link leads
-    // to no file.
-    bool locate(const std::string& path, std::string& error);
+    // file it leads to. The file itself need not exist; where a link leads
+    // to none, only with linkToNew (an output may be made where a link
+    // points, a table never: the link stands for a table not seen). False,
+    // with the reason in error, when a folder on the way cannot be entered
+    // or a link leads to no file.
+    bool locate(const std::string& path, std::string& error, bool linkToNew = false);
 
     // Whether the file exists (then status holds it, links followed); false
     // with errno set otherwise.

@@ -92,7 +92,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
         if (fd_ < 0) error = reasonFor(errno);
         return fd_ >= 0;
     }
-    if (!place_.locate(path, error)) return false;
+    if (!place_.locate(path, error, true)) return false;
     struct stat old {};
     const bool exists = place_.look(old);
     if (exists && S_ISDIR(old.st_mode)) {

@@ -197,6 +197,22 @@ TEST(HeadlessRun, OutputThatMeetsAFullDiskLeavesTheOldFileWhole) {
     }
 }
 
+// A shot named by a link goes where the link leads, made there if need be;
+// the link stays.
+TEST(HeadlessRun, ShotThroughALinkIsWrittenWhereItLeads) {
+    test::ScratchDir dir;
+    fs::create_directory(dir / "shots");
+    fs::create_symlink("shots/new.png", dir / "new.png");
+    test::writeFile(dir / "shots" / "old.png", "older");
+    fs::create_symlink("shots/old.png", dir / "old.png");
+    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 0.5 shot new.png\nat 0.6 shot old.png\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    EXPECT_TRUE(fs::is_symlink(dir / "new.png"));
+    EXPECT_TRUE(fs::is_symlink(dir / "old.png"));
+    EXPECT_EQ(test::readShot(dir / "shots" / "new.png").width, 320);
+    EXPECT_EQ(test::readShot(dir / "shots" / "old.png").width, 320);
+}
+
 TEST(HeadlessRun, FifoWithoutAReaderIsAnErrorAtOnce) {
     test::ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
