@@ -25,7 +25,8 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # (libpng only for the tool that draws the icon at build time)
 WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 # util-linux: setpriv, which runs the permission cases as nobody under root.
-TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils \
+# evilwm: the window manager under which the window must open whole on small screens.
+TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
                   clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 

@@ -6,7 +6,7 @@
 namespace host {
 
 // The BIOS tick count at a time given in microseconds since midnight of the
-// start day (past midnight it goes on counting): floor(t * 1193182 / 65536e6),
+// start day (past midnight it goes on counting): floor(t * 1193180 / 65536e6),
 // exact for every time from 0 on at which the count fits 32 bits (some 7.4
 // years).
 uint32_t biosTickAt(int64_t sinceMidnightUs);

@@ -100,15 +100,24 @@ int16_t joystickHorizontal();    // stick A: 0 full left, 64 at rest, 128 full r
 
 inline constexpr uint32_t kToneUnitsPerTick = 32;
 
+// The input clock of the PC's timer. Its channel 2 drives the speaker with
+// the divisor kPitClockHz / frequency, so a tone sounds at
+// kPitClockHz / floor(kPitClockHz / frequency) Hz.
+inline constexpr int64_t kPitClockHz = 1193182;
+
 // Queues a square-wave tone; returns at once. Tones play one after another.
 void queueTone(uint16_t frequencyHz, uint32_t durationUnits);
 
 // ---- Clock ----------------------------------------------------------------
 
+// The games count exactly 18.20648193359375 ticks a second, which is
+// kTickClockHz / kClockCyclesPerTick: a tick is 65536 cycles of a clock of
+// 1193180 Hz (not quite the timer's input clock above).
 inline constexpr double kTicksPerSecond = 18.20648193359375;
 inline constexpr double kSecondsPerTick = 0.05492549321979919;
-inline constexpr int64_t kPitClockHz = 1193182;
-inline constexpr int64_t kPitTicksPerBiosTick = 65536;
+inline constexpr int64_t kTickClockHz = 1193180;
+inline constexpr int64_t kClockCyclesPerTick = 65536;
+static_assert(static_cast<double>(kTickClockHz) / kClockCyclesPerTick == kTicksPerSecond);
 
 // BIOS ticks since midnight of the day the program started. The count goes on
 // past midnight instead of falling back to 0.

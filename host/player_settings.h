@@ -22,9 +22,11 @@ enum class Aspect : uint8_t {
     Square,     // square pixels: 320x200 shown 8:5
 };
 
+// 0x0 is no size asked for: the window takes the largest default size that
+// fits the screen.
 struct WindowSize {
-    int width = 960;
-    int height = 720;
+    int width = 0;
+    int height = 0;
     bool operator==(const WindowSize&) const = default;
 };
 

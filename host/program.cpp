@@ -313,10 +313,13 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         const std::string settingsPath = settingsFilePath();
         if (!settingsPath.empty()) {
             std::string complaint;
-            fromFile = readSettingsFile(settingsPath, complaint);
+            bool unreadable = false;
+            fromFile = readSettingsFile(settingsPath, complaint, &unreadable);
             if (!complaint.empty())
-                std::fprintf(stderr, "%s: %s: %s\n", info.name, settingsPath.c_str(), complaint.c_str());
-            keeper = std::make_unique<SettingsFileKeeper>(info.name, settingsPath, fromFile);
+                std::fprintf(stderr, "%s: %s: %s\n", info.name, shownSettingsPath(settingsPath).c_str(),
+                             complaint.c_str());
+            // A file that could not be read was told of now, and once is enough.
+            keeper = std::make_unique<SettingsFileKeeper>(info.name, settingsPath, fromFile, unreadable);
         }
         WindowSettings settings;
         settings.programName = info.name;

@@ -1,14 +1,15 @@
 #include "host/settings_file.h"
 
-#include <fcntl.h>
+#include "common/data_file.h"
+#include "host/message_text.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace host {
 
@@ -16,6 +17,60 @@ namespace {
 
 // More than any settings file a person writes; a bigger one is not ours.
 constexpr size_t kLargestFile = 64 * 1024;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// One setting: its key, the comment above it in a new file, how its value is
+// read and written.
+struct Setting {
+    const char* key;
+    const char* comment;
+    // A new file's line for a setting with no value (the window size the
+    // screen decides), to be taken up by hand.
+    const char* unsetLine;
+    bool (*take)(std::string_view value, PlayerSettings& settings);
+    std::string (*text)(const PlayerSettings& settings);
+};
+
+template <typename T>
+bool takeInto(std::optional<T> value, T& field) {
+    if (value) field = *value;
+    return value.has_value();
+}
+
+const Setting kSettings[] = {
+    {"fullscreen", "# Start in fullscreen: yes or no (Alt+Enter or F11 switches while playing).\n", nullptr,
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseYesNo(v), s.fullscreen); },
+     [](const PlayerSettings& s) { return yesNoText(s.fullscreen); }},
+    {"window-size",
+     "# Size of the window, WIDTHxHEIGHT. Without it the window is 960x720, or\n"
+     "# 640x480 or 320x240 where the screen has no room for that.\n",
+     "#window-size = 960x720\n",
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseWindowSize(v), s.windowSize); },
+     [](const PlayerSettings& s) { return s.windowSize == WindowSize{} ? std::string() : windowSizeText(s.windowSize); }},
+    {"scaling",
+     "# sharp: whole multiples, then smoothed to the size; integer: whole\n"
+     "# multiples only, black borders; smooth: smoothed from the start.\n",
+     nullptr,
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseScaling(v), s.scaling); },
+     [](const PlayerSettings& s) { return scalingText(s.scaling); }},
+    {"aspect", "# 4:3 as on the monitors of the time, or square pixels (320x200 as 8:5).\n", nullptr,
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseAspect(v), s.aspect); },
+     [](const PlayerSettings& s) { return aspectText(s.aspect); }},
+    {"volume", "# Volume 0 to 100 (F8 and F9 while playing).\n", nullptr,
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseVolume(v), s.volume); },
+     [](const PlayerSettings& s) { return std::to_string(s.volume); }},
+    {"mute", "# Sound off: yes or no (F7 while playing).\n", nullptr,
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseYesNo(v), s.mute); },
+     [](const PlayerSettings& s) { return yesNoText(s.mute); }},
+    {"pause-in-background",
+     "# The game stands still while its window is in the background or\n"
+     "# minimised: yes or no.\n",
+     nullptr,
+     [](std::string_view v, PlayerSettings& s) { return takeInto(parseYesNo(v), s.pauseInBackground); },
+     [](const PlayerSettings& s) { return yesNoText(s.pauseInBackground); }},
+};
+constexpr size_t kSettingCount = std::size(kSettings);
 
 std::string_view trimmed(std::string_view text) {
     const char* blanks = " \t\r";
@@ -25,66 +80,60 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// Takes one "key = value" line into settings; false when it is not understood.
-bool takeLine(std::string_view key, std::string_view value, PlayerSettings& settings) {
-    if (key == "fullscreen") {
-        auto v = parseYesNo(value);
-        if (v) settings.fullscreen = *v;
-        return v.has_value();
+// Where the value that counts for each setting stands in the text.
+struct ValueSpans {
+    size_t offset[kSettingCount];
+    size_t length[kSettingCount];
+    bool found[kSettingCount] = {};
+};
+
+// Reads every line of text into settings and notes where each value stands;
+// complaint as parseSettings has it.
+void scanSettings(std::string_view text, PlayerSettings& settings, ValueSpans& spans, std::string& complaint) {
+    complaint.clear();
+    size_t position = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    int lineNumber = 0;
+    int badLines = 0;
+    while (position < text.size()) {
+        size_t end = text.find('\n', position);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view content = trimmed(text.substr(position, end - position));
+        position = end + 1;
+        ++lineNumber;
+        if (content.empty() || content[0] == '#') continue;
+        const size_t equals = content.find('=');
+        bool understood = false;
+        if (equals != std::string_view::npos) {
+            const std::string_view key = trimmed(content.substr(0, equals));
+            const std::string_view value = trimmed(content.substr(equals + 1));
+            for (size_t i = 0; i < kSettingCount && !understood; ++i) {
+                if (key != kSettings[i].key || !kSettings[i].take(value, settings)) continue;
+                understood = true;
+                spans.found[i] = true;
+                spans.offset[i] = static_cast<size_t>(value.data() - text.data());
+                spans.length[i] = value.size();
+            }
+        }
+        if (understood) continue;
+        if (badLines++ == 0)
+            complaint = "line " + std::to_string(lineNumber) + " ('" + printableValue(content) + "') is not understood";
     }
-    if (key == "window-size") {
-        auto v = parseWindowSize(value);
-        if (v) settings.windowSize = *v;
-        return v.has_value();
-    }
-    if (key == "scaling") {
-        auto v = parseScaling(value);
-        if (v) settings.scaling = *v;
-        return v.has_value();
-    }
-    if (key == "aspect") {
-        auto v = parseAspect(value);
-        if (v) settings.aspect = *v;
-        return v.has_value();
-    }
-    if (key == "volume") {
-        auto v = parseVolume(value);
-        if (v) settings.volume = *v;
-        return v.has_value();
-    }
-    if (key == "mute") {
-        auto v = parseYesNo(value);
-        if (v) settings.mute = *v;
-        return v.has_value();
-    }
-    if (key == "pause-in-background") {
-        auto v = parseYesNo(value);
-        if (v) settings.pauseInBackground = *v;
-        return v.has_value();
+    if (badLines > 1) complaint += ", nor are " + std::to_string(badLines - 1) + " more";
+    if (badLines > 0) complaint += badLines > 1 ? "; those settings are the defaults" : "; that setting is the default";
+}
+
+// A path the system would refuse as too long: known before any folder of it
+// is made.
+bool tooLong(const std::string& path) {
+    if (path.size() >= PATH_MAX) return true;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash - start > NAME_MAX) return true;
+        start = slash + 1;
     }
     return false;
-}
-
-// A line as it may be shown in a message: printable ASCII, cut short.
-std::string shownLine(std::string_view line) {
-    std::string shown;
-    for (char c : line.substr(0, 40)) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-    if (line.size() > 40) shown += "...";
-    return shown;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // Makes the folder and the ones above it that are missing.
@@ -99,6 +148,16 @@ bool makeFolders(const std::string& folder) {
     size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !makeFolders(folder.substr(0, slash))) return false;
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string cannotRead(int errorNumber) { return std::string("cannot be read (") + std::strerror(errorNumber) + ")"; }
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a fifo";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no ordinary file";
 }
 
 }  // namespace
@@ -116,116 +175,145 @@ std::string settingsFilePath() {
     return base + "/korvalinx/settings.conf";
 }
 
+std::string shownSettingsPath(const std::string& path) { return printableValue(path, 200); }
+
 PlayerSettings parseSettings(std::string_view text, std::string& complaint) {
     PlayerSettings settings;
-    complaint.clear();
-    int lineNumber = 0;
-    int badLines = 0;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++lineNumber;
-        std::string_view content = trimmed(line);
-        if (content.empty() || content[0] == '#') continue;
-        size_t equals = content.find('=');
-        bool understood = equals != std::string_view::npos &&
-                          takeLine(trimmed(content.substr(0, equals)), trimmed(content.substr(equals + 1)), settings);
-        if (understood) continue;
-        if (badLines++ == 0)
-            complaint = "line " + std::to_string(lineNumber) + " ('" + shownLine(content) + "') is not understood";
-    }
-    if (badLines > 1) complaint += ", nor are " + std::to_string(badLines - 1) + " more";
-    if (badLines > 0) complaint += badLines > 1 ? "; those settings are the defaults" : "; that setting is the default";
+    ValueSpans spans;
+    scanSettings(text, settings, spans, complaint);
     return settings;
 }
 
-std::string formatSettings(const PlayerSettings& s) {
-    return "# Settings of Korva Linx and Korva Linx Classic, shared by both games.\n"
-           "# The games write this file when you change something in their window;\n"
-           "# you may edit it too. Options on the command line (korvalinx --help)\n"
-           "# override it for one run.\n"
-           "\n"
-           "# Start in fullscreen: yes or no (Alt+Enter or F11 switches while playing).\n"
-           "fullscreen = " + yesNoText(s.fullscreen) + "\n"
-           "# Size of the window, WIDTHxHEIGHT.\n"
-           "window-size = " + windowSizeText(s.windowSize) + "\n"
-           "# sharp: whole multiples, then smoothed to the size; integer: whole\n"
-           "# multiples only, black borders; smooth: smoothed from the start.\n"
-           "scaling = " + scalingText(s.scaling) + "\n"
-           "# 4:3 as on the monitors of the time, or square pixels (320x200 as 8:5).\n"
-           "aspect = " + aspectText(s.aspect) + "\n"
-           "# Volume 0 to 100 (F8 and F9 while playing).\n"
-           "volume = " + std::to_string(s.volume) + "\n"
-           "# Sound off: yes or no (F7 while playing).\n"
-           "mute = " + yesNoText(s.mute) + "\n"
-           "# The game stands still while its window is in the background or\n"
-           "# minimised: yes or no.\n"
-           "pause-in-background = " + yesNoText(s.pauseInBackground) + "\n";
+std::string formatSettings(const PlayerSettings& settings) {
+    std::string text =
+        "# Settings of Korva Linx and Korva Linx Classic, shared by both games.\n"
+        "# The games write this file when you change something in their window;\n"
+        "# you may edit it too. Options on the command line (korvalinx --help)\n"
+        "# override it for one run.\n"
+        "\n";
+    for (const Setting& setting : kSettings) {
+        const std::string value = setting.text(settings);
+        text += setting.comment;
+        text += value.empty() ? std::string(setting.unsetLine) : std::string(setting.key) + " = " + value + "\n";
+    }
+    return text;
 }
 
-PlayerSettings readSettingsFile(const std::string& path, std::string& complaint) {
+SettingKeys differingSettings(const PlayerSettings& a, const PlayerSettings& b) {
+    SettingKeys keys = 0;
+    for (size_t i = 0; i < kSettingCount; ++i)
+        if (kSettings[i].text(a) != kSettings[i].text(b)) keys |= 1u << i;
+    return keys;
+}
+
+std::string editSettings(std::string_view text, const PlayerSettings& settings, SettingKeys keys) {
+    if (trimmed(text).empty() || trimmed(text) == kByteOrderMark) {
+        PlayerSettings fresh;
+        for (size_t i = 0; i < kSettingCount; ++i) {
+            if ((keys & (1u << i)) != 0) kSettings[i].take(kSettings[i].text(settings), fresh);
+        }
+        return formatSettings(fresh);
+    }
+    PlayerSettings ignored;
+    ValueSpans spans;
+    std::string complaint;
+    scanSettings(text, ignored, spans, complaint);
+    // The values in place, from the end of the text so that the offsets
+    // before stay right.
+    std::string edited(text);
+    bool done[kSettingCount] = {};
+    for (;;) {
+        size_t latest = kSettingCount;
+        for (size_t i = 0; i < kSettingCount; ++i) {
+            if ((keys & (1u << i)) == 0 || done[i] || !spans.found[i] || kSettings[i].text(settings).empty()) continue;
+            if (latest == kSettingCount || spans.offset[i] > spans.offset[latest]) latest = i;
+        }
+        if (latest == kSettingCount) break;
+        done[latest] = true;
+        edited.replace(spans.offset[latest], spans.length[latest], kSettings[latest].text(settings));
+    }
+    std::string added;
+    for (size_t i = 0; i < kSettingCount; ++i) {
+        if ((keys & (1u << i)) == 0 || done[i] || kSettings[i].text(settings).empty()) continue;
+        added += std::string(kSettings[i].comment) + kSettings[i].key + " = " + kSettings[i].text(settings) + "\n";
+    }
+    if (!added.empty()) {
+        if (edited.back() != '\n') edited += '\n';
+        // A blank line between what was there and what is added.
+        const size_t previousEnd = edited.size() >= 2 ? edited.rfind('\n', edited.size() - 2) : std::string::npos;
+        const size_t lastStart = previousEnd == std::string::npos ? 0 : previousEnd + 1;
+        if (!trimmed(std::string_view(edited).substr(lastStart, edited.size() - 1 - lastStart)).empty()) edited += '\n';
+        edited += added;
+    }
+    return edited;
+}
+
+SettingsFound readSettingsText(const std::string& path, std::string& text, std::string& complaint) {
+    text.clear();
     complaint.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) complaint = std::string("cannot be read (") + std::strerror(errno) + "); the settings are the defaults";
+    if (tooLong(path)) {
+        complaint = cannotRead(ENAMETOOLONG);
+        return SettingsFound::Unreadable;
+    }
+    struct stat status{};
+    if (stat(path.c_str(), &status) != 0) {
+        // A link that leads to nothing holds no settings either; saving
+        // tells of it.
+        if (errno == ENOENT) return SettingsFound::Missing;
+        complaint = cannotRead(errno);
+        return SettingsFound::Unreadable;
+    }
+    // Never opened for reading: a fifo would wait for a writer for ever.
+    if (!S_ISREG(status.st_mode)) {
+        complaint = std::string("is ") + kindOf(status.st_mode) + ", not a settings file";
+        return SettingsFound::Unreadable;
+    }
+    errno = 0;
+    if (!readWholeFile(path, text, kLargestFile + 1)) {
+        complaint = errno != 0 ? cannotRead(errno) : "cannot be read";
+        return SettingsFound::Unreadable;
+    }
+    if (text.size() > kLargestFile) {
+        text.clear();
+        complaint = "is too large to be a settings file";
+        return SettingsFound::Unreadable;
+    }
+    return SettingsFound::Read;
+}
+
+PlayerSettings readSettingsFile(const std::string& path, std::string& complaint, bool* unreadable) {
+    std::string text;
+    const SettingsFound found = readSettingsText(path, text, complaint);
+    if (unreadable != nullptr) *unreadable = found == SettingsFound::Unreadable;
+    if (found == SettingsFound::Unreadable) {
+        complaint += "; the settings are the defaults, and the file is left as it is";
         return PlayerSettings{};
     }
-    std::string text;
-    std::vector<char> buffer(8192);
-    bool failed = false;
-    for (;;) {
-        ssize_t got = read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            complaint = std::string("cannot be read (") + std::strerror(errno) + "); the settings are the defaults";
-            failed = true;
-            break;
-        }
-        if (got == 0) break;
-        text.append(buffer.data(), static_cast<size_t>(got));
-        if (text.size() > kLargestFile) {
-            complaint = "is too large to be a settings file; the settings are the defaults";
-            failed = true;
-            break;
-        }
-    }
-    close(fd);
-    if (failed) return PlayerSettings{};
     return parseSettings(text, complaint);
 }
 
-bool writeSettingsFile(const std::string& path, const PlayerSettings& settings, std::string& error) {
-    auto fail = [&](const std::string& what) {
-        error = what + ": " + std::strerror(errno);
+bool updateSettingsFile(const std::string& path, const PlayerSettings& settings, SettingKeys keys,
+                        std::string& error) {
+    // What the file holds now, which another game may have changed.
+    std::string text;
+    const SettingsFound found = readSettingsText(path, text, error);
+    if (found == SettingsFound::Unreadable) {
+        error = "the file " + error + ", so it is left as it is";
         return false;
-    };
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    if (!makeFolders(folder)) return fail("cannot make the folder " + folder);
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fail("cannot write in " + (folder.empty() ? std::string(".") : folder));
-    fchmod(fd, 0644);
-    const bool written = writeAll(fd, formatSettings(settings)) && fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        if (!written) errno = writeErrno;
-        unlink(temporary.c_str());
-        return fail("cannot write " + temporary);
     }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        unlink(temporary.c_str());
-        errno = renameErrno;
-        return fail("cannot replace " + path);
+    if (found == SettingsFound::Missing) {
+        const size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        if (!makeFolders(folder)) {
+            error = std::string("cannot make its folder (") + std::strerror(errno) + ")";
+            return false;
+        }
     }
-    // The rename itself reaches the disk with the folder.
-    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    const std::string edited = editSettings(text, settings, keys);
+    if (found == SettingsFound::Read && edited == text) return true;
+    if (!replaceFileAtomically(path, edited, error)) {
+        error = printableValue(error, 300);
+        return false;
     }
     return true;
 }
@@ -248,14 +336,19 @@ void SettingsFileKeeper::playerChanged(PlayerChange which, const PlayerSettings&
         next.mute = now.mute;
         break;
     }
-    if (next == kept_) return;
+    const SettingKeys changed = differingSettings(kept_, next);
+    if (changed == 0) return;
+    kept_ = next;
+    unwritten_ |= changed;
     std::string error;
-    if (!writeSettingsFile(path_, next, error)) {
-        if (!failureTold_) std::fprintf(stderr, "%s: the settings are not kept: %s\n", programName_, error.c_str());
+    if (!updateSettingsFile(path_, kept_, unwritten_, error)) {
+        if (!failureTold_)
+            std::fprintf(stderr, "%s: %s: the settings are not kept: %s\n", programName_,
+                         shownSettingsPath(path_).c_str(), error.c_str());
         failureTold_ = true;
         return;
     }
-    kept_ = next;
+    unwritten_ = 0;
 }
 
 }  // namespace host

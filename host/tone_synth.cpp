@@ -13,12 +13,11 @@ constexpr double kVolume = 0.22;
 constexpr double kSlopeSeconds = 0.0005;
 constexpr double kHighPassHz = 10.0;
 
-// 18.20648193359375 ticks a second is exactly kTickRateTimes65536 / 65536, so
-// one unit of 1/32 tick lasts kUnitSampleFactor / kTickRateTimes65536 seconds
-// and its length in samples is sampleRate * kUnitSampleFactor / kTickRateTimes65536.
-constexpr int64_t kTickRateTimes65536 = 1193180;
-static_assert(kTickRateTimes65536 / 65536.0 == kTicksPerSecond);
-constexpr int64_t kUnitSampleFactor = 65536 / kToneUnitsPerTick;
+// A tick is kClockCyclesPerTick cycles of kTickClockHz, so one unit of 1/32
+// tick lasts kUnitSampleFactor / kTickClockHz seconds and its length in
+// samples is sampleRate * kUnitSampleFactor / kTickClockHz.
+constexpr int64_t kUnitSampleFactor = kClockCyclesPerTick / kToneUnitsPerTick;
+constexpr int64_t kLongestTimerCount = 65536;
 
 // The correction that rounds off a unit step at phase t (in periods): the
 // PolyBLEP residual. The sample after the step is corrected by the phase
@@ -39,18 +38,24 @@ double polyBlep(double t, double dtIn, double dtOut) {
 
 }  // namespace
 
+double speakerPitchHz(uint16_t frequencyHz) {
+    if (frequencyHz == 0) return 0.0;
+    const int64_t count = std::min(kLongestTimerCount, kPitClockHz / frequencyHz);
+    return static_cast<double>(kPitClockHz) / static_cast<double>(count);
+}
+
 ToneSynth::ToneSynth(int sampleRate)
     : sampleRate_(sampleRate), highPass_(1.0 - 2.0 * 3.14159265358979 * kHighPassHz / sampleRate) {}
 
 int64_t ToneSynth::samplesFor(uint32_t durationUnits) const {
-    return (int64_t{durationUnits} * sampleRate_ * kUnitSampleFactor + carry_) / kTickRateTimes65536;
+    return (int64_t{durationUnits} * sampleRate_ * kUnitSampleFactor + carry_) / kTickClockHz;
 }
 
 bool ToneSynth::push(uint16_t frequencyHz, uint32_t durationUnits) {
     if (count_ == kCapacity) return false;
     int64_t exact = int64_t{durationUnits} * sampleRate_ * kUnitSampleFactor + carry_;
-    tones_[(head_ + count_) % kCapacity] = Tone{frequencyHz, exact / kTickRateTimes65536};
-    carry_ = exact % kTickRateTimes65536;
+    tones_[(head_ + count_) % kCapacity] = Tone{speakerPitchHz(frequencyHz) / sampleRate_, exact / kTickClockHz};
+    carry_ = exact % kTickClockHz;
     ++count_;
     return true;
 }
@@ -74,7 +79,7 @@ float ToneSynth::nextSample() {
         // Falls to silence over the last samples unless another tone follows.
         double target = count_ > 1 ? 1.0 : std::min(1.0, tone.samples * slope);
         gain_ = std::min(target, gain_ + slope);
-        const double dt = static_cast<double>(tone.frequencyHz) / sampleRate_;
+        const double dt = tone.periodsPerSample;
         if (dt < 0.5) {
             // Sound that starts from silence starts on a rising edge.
             const double dtIn = lastDt_ > 0.0 && lastDt_ < 0.5 ? lastDt_ : dt;

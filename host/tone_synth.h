@@ -1,4 +1,5 @@
-// The speaker: a queue of square-wave tones rendered as samples. Band-limited
+// The speaker: a queue of square-wave tones rendered as samples, each at the
+// pitch the PC's timer makes of the frequency asked for. Band-limited
 // (PolyBLEP edges), with a gentle DC-blocking high-pass as a real speaker
 // has, short slopes where sound starts from or falls to silence, and tone
 // lengths exact to the sample without drift over any number of tones.
@@ -8,6 +9,11 @@
 #include <cstdint>
 
 namespace host {
+
+// The pitch the speaker sounds for a tone of frequencyHz: the timer divides
+// its input clock by floor(kPitClockHz / frequencyHz), a 16-bit count at
+// most 65536; 0 Hz is no sound.
+double speakerPitchHz(uint16_t frequencyHz);
 
 class ToneSynth {
 public:
@@ -29,8 +35,8 @@ public:
 
 private:
     struct Tone {
-        uint16_t frequencyHz;
-        int64_t samples;  // still to play
+        double periodsPerSample;  // 0 for no sound
+        int64_t samples;          // still to play
     };
 
     float nextSample();
@@ -42,7 +48,7 @@ private:
     std::array<Tone, kCapacity> tones_{};
     int head_ = 0;
     int count_ = 0;
-    // Fraction of a sample, in units of 1/1193180, that earlier tones
+    // Fraction of a sample, in units of 1/kTickClockHz, that earlier tones
     // left over; it carries into the next tone's length.
     int64_t carry_ = 0;
     double phase_ = 0.0;   // 0..1 through one period; the first half is high

@@ -46,8 +46,16 @@ bool SdlBackend::open(std::string& error) {
         }
     }
     std::string why;
-    video_ = SdlVideo::open(settings_.windowTitle, player_.fullscreen, player_.windowSize.width,
-                            player_.windowSize.height, PictureOptions{player_.scaling, player_.aspect}, why);
+    // The frame is not known before the window is shown: placeInFrame
+    // corrects for it once it is.
+    const ScreenArea usable = usableArea(0);
+    const WindowSize size = windowSizeWithin(player_.windowSize, usable, WindowFrame{});
+    givenSize_ = size;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (usable.width > 0) centredWindowPosition(size, usable, WindowFrame{}, x, y);
+    video_ = SdlVideo::open(settings_.windowTitle, player_.fullscreen, x, y, size.width, size.height,
+                            PictureOptions{player_.scaling, player_.aspect}, why);
     if (!video_) return noWindow(why);
     setWindowIcon(video_->window(), settings_.iconRgba, settings_.iconSide);
     SDL_StartTextInput();
@@ -139,6 +147,7 @@ void SdlBackend::pumpEvents() {
     if (pads_) queueInput(InputEvent{InputKind::Joystick, {}, 0, pads_->reading()});
     endTitleNotice(monotonicUs());
     keepSettledWindowSize(false);
+    placeInFrame();
 }
 
 void SdlBackend::sleepUntilWallUs(int64_t wallUs) {

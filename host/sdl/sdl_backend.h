@@ -9,6 +9,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/sdl_video.h"
+#include "host/sdl/window_placement.h"
 #include "host/window_backend.h"
 
 #include <SDL.h>
@@ -65,6 +66,8 @@ private:
     void tellKeeper(PlayerChange which);
     void keepSettledWindowSize(bool now);
     void endTitleNotice(int64_t nowUs);
+    ScreenArea usableArea(int display) const;
+    void placeInFrame();
 
     WindowSettings settings_;
     PlayerSettings player_;  // as the window has them now
@@ -95,6 +98,13 @@ private:
     bool minimised_ = false;
 
     int64_t titleNoticeEndUs_ = 0;
+    // Once the window manager's frame is known the window is held to the
+    // screen with it (only as it opens; the player may move it anywhere).
+    WindowSize givenSize_;  // as the window was opened and held to the screen
+    bool placingDone_ = false;
+    int placeAttempts_ = 0;
+    int askedX_ = 0;
+    int askedY_ = 0;
     bool windowSizePending_ = false;
     int64_t windowSizeChangedUs_ = 0;
 };

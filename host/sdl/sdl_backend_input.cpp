@@ -30,6 +30,12 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
 
 void SdlBackend::pointerMoved(const SDL_MouseMotionEvent& motion) {
     commitPointerMotion();
+    // Motion over the window while another has the focus, or while it is
+    // minimised, is not the game's; nor is the way back to where it left.
+    if (inBackground()) {
+        pointerKnown_ = false;
+        return;
+    }
     if (pointerCaptured_) {
         pendingDx_ = motion.xrel;
         return;
@@ -55,6 +61,18 @@ void SdlBackend::mouseSteeringChanged(bool steering) {
 void SdlBackend::updatePointerCapture() {
     const bool capture = mouseSteering() && !pointerFreed_ && !inBackground();
     if (capture == pointerCaptured_) return;
+    // SDL takes the first relative motion of a pointer it has not seen in
+    // the window for where it came from, and drops it: the pointer is
+    // brought in first, and SDL has seen it there before the capture.
+    SDL_Window* window = video_->window();
+    if (capture && SDL_GetMouseFocus() != window) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        SDL_WarpMouseInWindow(window, width / 2, height / 2);
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_MOUSEMOTION);
+    }
     // Where neither relative motion nor a grab is offered, the pointer
     // stays free and its motion steers all the same.
     if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture) return;

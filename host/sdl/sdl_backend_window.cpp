@@ -16,6 +16,10 @@ constexpr int64_t kTitleNoticeUs = 2000000;
 constexpr int64_t kSizeSettlesUs = 500000;
 // Sizes the window takes while it first appears are not the player's.
 constexpr int64_t kOpeningUs = 1000000;
+// Tries to bring the window, frame and all, onto the screen as it opens.
+constexpr int kPlaceAttempts = 3;
+// How long a window manager may take to move the window as asked.
+constexpr int64_t kMoveAnswerUs = 300000;
 
 // Sets the window's title. Xlib converts it through the character type of
 // the locale, which is "C" (ASCII) in the games: a title with a character
@@ -109,7 +113,11 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& window) {
         video_->windowChanged();
         const bool fullscreen = (SDL_GetWindowFlags(video_->window()) & SDL_WINDOW_FULLSCREEN) != 0;
         const WindowSize size{window.data1, window.data2};
-        if (fullscreen || monotonicUs() - openedWallUs_ < kOpeningUs || size == player_.windowSize) break;
+        // The size the window was given is no change of the player's (it
+        // comes back, for one, as fullscreen ends).
+        if (fullscreen || monotonicUs() - openedWallUs_ < kOpeningUs || size == player_.windowSize ||
+            size == givenSize_)
+            break;
         if (size.width < kMinWindowWidth || size.height < kMinWindowHeight) break;
         player_.windowSize = size;
         windowSizePending_ = true;
@@ -170,6 +178,57 @@ void SdlBackend::endTitleNotice(int64_t nowUs) {
 
 void SdlBackend::tellKeeper(PlayerChange which) {
     if (settings_.keeper != nullptr) settings_.keeper->playerChanged(which, player_);
+}
+
+ScreenArea SdlBackend::usableArea(int display) const {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return {};
+    return {area.x, area.y, area.w, area.h};
+}
+
+void SdlBackend::placeInFrame() {
+    // What the window manager made of the last request is seen only after a
+    // while (SDL may take a move it asked for as done before it is).
+    if (placingDone_ || (placeAttempts_ > 0 && monotonicUs() - openedWallUs_ < kMoveAnswerUs)) return;
+    // A frame comes, if at all, as the window manager takes the window in.
+    SDL_Window* window = video_->window();
+    WindowFrame frame;
+    const bool framed = SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+                        (frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    const ScreenArea usable = usableArea(display);
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (monotonicUs() - openedWallUs_ >= kOpeningUs || fullscreen || usable.width <= 0) placingDone_ = true;
+    if (placingDone_ || !framed) return;
+    WindowSize now;
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    int x = 0;
+    int y = 0;
+    windowPositionNow(window, x, y);
+    const bool fits = x - frame.left >= usable.x && y - frame.top >= usable.y &&
+                      x + now.width + frame.right <= usable.x + usable.width &&
+                      y + now.height + frame.bottom <= usable.y + usable.height;
+    // Watched until the opening is over: a window manager may still move it.
+    if (fits || placeAttempts_ == kPlaceAttempts) return;
+    const WindowSize size = windowSizeWithin(player_.windowSize, usable, frame);
+    int targetX = 0;
+    int targetY = 0;
+    centredWindowPosition(size, usable, frame, targetX, targetY);
+    // Window managers differ in what a position asked for means (the
+    // frame's corner or the inside's): after a first try, the difference
+    // between what was asked and what came is made up for.
+    if (placeAttempts_ > 0) {
+        targetX += askedX_ - x;
+        targetY += askedY_ - y;
+    }
+    if (!(size == now)) SDL_SetWindowSize(window, size.width, size.height);
+    givenSize_ = size;
+    SDL_SetWindowPosition(window, targetX, targetY);
+    askedX_ = targetX;
+    askedY_ = targetY;
+    ++placeAttempts_;
+    // The sizes this brings are the window's, not the player's.
+    openedWallUs_ = monotonicUs();
 }
 
 void SdlBackend::keepSettledWindowSize(bool now) {

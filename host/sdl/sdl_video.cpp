@@ -28,14 +28,13 @@ void sourceSizeOf(VideoMode mode, int& width, int& height) {
 
 }  // namespace
 
-std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int width, int height,
-                                         const PictureOptions& picture,
-                                         std::string& error) {
+std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int x, int y, int width, int height,
+                                         const PictureOptions& picture, std::string& error) {
     std::unique_ptr<SdlVideo> video(new SdlVideo);
     video->options_ = picture;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     video->window_ =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        SDL_CreateWindow(title, x, y, width, height, flags);
     if (video->window_ == nullptr) {
         error = SDL_GetError();
         return nullptr;

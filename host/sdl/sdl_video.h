@@ -27,7 +27,8 @@ namespace host {
 class SdlVideo {
 public:
     // Null and error set when no window can be opened.
-    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, int width, int height,
+    // The window's inside stands at x, y.
+    static std::unique_ptr<SdlVideo> open(const char* title, bool fullscreen, int x, int y, int width, int height,
                                           const PictureOptions& picture, std::string& error);
     ~SdlVideo();
 

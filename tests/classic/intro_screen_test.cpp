@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "support/game_runner.h"
+#include "support/tick_rule.h"
 
 namespace {
 
 using test::CellDump;
 
-constexpr double kTicksPerSecond = 18.20648193359375;
-
-// With the clock started at midnight, tick k begins at k / 18.2065 s; frame k
-// of the intro is drawn at the start of tick k - 1 and stays up until tick k.
+// With the clock started at midnight, frame k of the intro is drawn at the
+// start of tick k - 1 and stays up until tick k; this is halfway.
 std::string frameTime(int frame) {
+    const int64_t us = (test::firstUsOfTick(frame - 1) + test::firstUsOfTick(frame)) / 2;
     char text[32];
-    std::snprintf(text, sizeof text, "%.6f", (frame - 0.5) / kTicksPerSecond);
+    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(us) / 1e6);
     return text;
 }
 

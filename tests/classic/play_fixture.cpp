@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace classic_test {
@@ -72,6 +73,16 @@ int64_t tickChangeAfterUs(int64_t virtualUs, int count) {
     int64_t ofDayUs = kNoonUs + virtualUs;
     for (int i = 0; i < count; ++i) ofDayUs = host::nextTickChangeAfter(ofDayUs);
     return ofDayUs - kNoonUs;
+}
+
+int32_t wholeSecondsOfDayAt(int64_t virtualUs) {
+    return static_cast<int32_t>(std::floor(host::biosTickAt(kNoonUs + virtualUs) * host::kSecondsPerTick));
+}
+
+int64_t clockReachesUs(int32_t seconds) {
+    int64_t dueUs = loopStartUs();
+    while (runSecondsAt(dueUs) < seconds) dueUs = tickChangeAfterUs(dueUs, 18);
+    return dueUs;
 }
 
 std::vector<test::ToneEntry> tonesAfterStart(const fs::path& toneLog) {

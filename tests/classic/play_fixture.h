@@ -31,6 +31,18 @@ int64_t tickChangeAfterUs(int64_t virtualUs, int count);
 // When the play loop starts: one second in whole ticks after the run begins at virtual time 0.
 inline int64_t loopStartUs() { return tickChangeAfterUs(0, 18); }
 
+// Whole seconds of the time of day (tick count times the tick's length) at
+// virtualUs, for a script starting at 12:00:00.
+int32_t wholeSecondsOfDayAt(int64_t virtualUs);
+
+// Seconds the run's clock counts at virtualUs: whole seconds of the day then,
+// less those at the loop start.
+inline int32_t runSecondsAt(int64_t virtualUs) { return wholeSecondsOfDayAt(virtualUs) - wholeSecondsOfDayAt(loopStartUs()); }
+
+// When the run's clock, due every 18 ticks from the loop start, first counts
+// `seconds` (a run not paused meanwhile).
+int64_t clockReachesUs(int32_t seconds);
+
 // The tones requested after virtual time 0 (time 0 holds the first level beep).
 std::vector<test::ToneEntry> tonesAfterStart(const std::filesystem::path& toneLog);
 

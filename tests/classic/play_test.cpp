@@ -63,7 +63,7 @@ TEST(ClassicPlay, FirstCircleFallsOntoRestingPlayerAndCrashes) {
 
     // The exact sweep: the run's generator, seeded at 12:00:00, after the 1280
     // numbers of the background dots, gives 38 + 30 i r to the nearest Hz.
-    const int64_t noonTicks = int64_t{12 * 3600} * host::kPitClockHz / host::kPitTicksPerBiosTick;
+    const int64_t noonTicks = int64_t{12 * 3600} * host::kTickClockHz / host::kClockCyclesPerTick;
     seedRandom(static_cast<double>(noonTicks) * host::kSecondsPerTick);
     for (int k = 0; k < 1280; ++k) randomUniform();
     for (size_t k = 0; k < crash.size(); ++k) {
@@ -309,13 +309,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClassicPlay, TimeOutAtFourThirty) {
     test::ScratchDir dir;
-    // Resumed at 4:29 the clock runs on to 4:30 by itself, at the tick due at
-    // 271.862177 s: the pass at 270.5 s + 69 * 20 ms sees it.
+    // Resumed at 4:29 the clock runs on to 4:30 by itself: the first pass
+    // (every 20 ms from the key) at or after the clock's tick that counts
+    // 270 seconds sees it.
+    constexpr int64_t kResumeUs = 269500000;
+    ASSERT_EQ(classic_test::runSecondsAt(kResumeUs), 269);
     auto result = runCycle(ClassicScreen::Run, dir.path(),
                            "tones tones.txt\n"
                            "at 0 mouse 0\n"
                            "at 1.2 key p\n"
-                           "at 270.5 key x\n"
+                           "at 269.5 key x\n"
                            "at 275 type Ute\n"
                            "at 275 key Enter\n"
                            "at 276 key x\n");
@@ -325,7 +328,8 @@ TEST(ClassicPlay, TimeOutAtFourThirty) {
     EXPECT_EQ(classic::run.secondsShown, 30);
     EXPECT_EQ(classic::run.level, 9);
     auto tones = classic_test::tonesAfterStart(dir / "tones.txt");
-    const int64_t timeOutUs = 271880000;
+    const int64_t passes = (classic_test::clockReachesUs(270) - kResumeUs + 19999) / 20000;
+    const int64_t timeOutUs = kResumeUs + passes * 20000;
     const test::ToneEntry low{timeOutUs / 1000, 500, 128};
     const test::ToneEntry high{classic_test::tickChangeAfterUs(timeOutUs, 5) / 1000, 1000, 256};
     ASSERT_GE(tones.size(), 2u);
@@ -382,10 +386,12 @@ namespace {
 
 TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
     test::ScratchDir dir;
-    // The shot at 1.5 s follows pass 27 (dropY 54); the one at 3 s follows
-    // two clock ticks, the player at the left limit.
+    // The first shot falls between pass 27 (dropY 54) and the next, 20 ms
+    // apart from the loop start on; the one at 3 s follows two clock ticks,
+    // the player at the left limit.
+    const int64_t earlyUs = classic_test::loopStartUs() + 26 * 20000 + 10000;
     auto result = runCycle(ClassicScreen::Run, dir.path(),
-                           "at 1.5 shot early.png\n"
+                           "at " + std::to_string(static_cast<double>(earlyUs) / 1e6) + " shot early.png\n"
                            "at 1.6 mouse 0\n"
                            "at 3 shot later.png\n"
                            "at 3.1 key a\n");

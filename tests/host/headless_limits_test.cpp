@@ -4,6 +4,7 @@
 #include "host/bios_clock.h"
 #include "host/headless/script.h"
 #include "support/game_runner.h"
+#include "support/tick_rule.h"
 #include "support/watched_run.h"
 
 #include <fcntl.h>
@@ -33,13 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::Game;
 
-__extension__ typedef unsigned __int128 Wide;
-
-// floor(t * 1193182 / 65536e6) in 128 bits.
-uint64_t exactTick(int64_t us) {
-    return static_cast<uint64_t>(static_cast<Wide>(us) * 1193182u / (static_cast<Wide>(65536) * 1000000u));
-}
-
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 ::testing::AssertionResult oneLineFrom(const char* program, const std::string& errors) {
@@ -59,14 +53,14 @@ TEST(BiosClockArithmetic, ExactUpToTheLatestScriptTime) {
     std::mt19937_64 random(15);
     for (int k = 0; k < 2000; ++k) times.push_back(static_cast<int64_t>(random() % static_cast<uint64_t>(latest)));
     for (int64_t us : times) {
-        const uint64_t tick = exactTick(us);
+        const uint64_t tick = test::ticksAtUs(us);
         ASSERT_LT(tick, uint64_t{1} << 32) << us;
         EXPECT_EQ(host::biosTickAt(us), tick) << us << " us";
         // The first microsecond after us that holds the next tick.
         const int64_t next = host::nextTickChangeAfter(us);
         EXPECT_GT(next, us);
-        EXPECT_EQ(exactTick(next), tick + 1) << us << " us";
-        EXPECT_EQ(exactTick(next - 1), tick) << us << " us";
+        EXPECT_EQ(test::ticksAtUs(next), tick + 1) << us << " us";
+        EXPECT_EQ(test::ticksAtUs(next - 1), tick) << us << " us";
     }
 }
 

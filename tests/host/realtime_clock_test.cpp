@@ -3,6 +3,7 @@
 #include "host/bios_clock.h"
 #include "host/host.h"
 #include "host/realtime/machine_clock.h"
+#include "support/tick_rule.h"
 
 namespace {
 
@@ -10,14 +11,18 @@ constexpr int64_t kNoonUs = 12 * 3600 * int64_t{1000000};
 
 TEST(BiosClock, TicksFollowTheBiosRateFromMidnight) {
     EXPECT_EQ(host::biosTickAt(0), 0u);
-    // The count is floor(t * 1193182 / 65536), t in seconds: 18 ticks at 0.988657 s.
-    EXPECT_EQ(host::biosTickAt(988657), 17u);
-    EXPECT_EQ(host::biosTickAt(988658), 18u);
-    EXPECT_EQ(host::biosTickAt(kNoonUs), static_cast<uint32_t>(43200 * host::kPitClockHz / 65536));
+    // 18 ticks come at 0.988659 s, a microsecond later than at the PC timer's
+    // 1193182 Hz; noon is tick 786520, not 786521.
+    EXPECT_EQ(test::firstUsOfTick(18), 988659);
+    EXPECT_EQ(host::biosTickAt(988658), 17u);
+    EXPECT_EQ(host::biosTickAt(988659), 18u);
+    EXPECT_EQ(host::biosTickAt(kNoonUs), 786520u);
+    EXPECT_EQ(host::biosTickAt(kNoonUs), test::ticksAtUs(kNoonUs));
+    EXPECT_DOUBLE_EQ(host::biosTickAt(kNoonUs) * host::kSecondsPerTick, 43199.99892723646);
     // Past midnight the count goes on instead of falling back.
     constexpr int64_t kMidnightUs = 24 * 3600 * int64_t{1000000};
     EXPECT_GT(host::biosTickAt(kMidnightUs + 1000000), host::biosTickAt(kMidnightUs - 1));
-    EXPECT_EQ(host::biosTickAt(kMidnightUs), 1573042u);
+    EXPECT_EQ(host::biosTickAt(kMidnightUs), 1573040u);
 }
 
 TEST(BiosClock, NextTickChangeIsTheFirstMicrosecondOfTheNewCount) {

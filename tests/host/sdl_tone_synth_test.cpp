@@ -2,6 +2,8 @@
 
 #include "host/host.h"
 #include "host/tone_synth.h"
+#include "support/tick_rule.h"
+#include "window/tone_analysis.h"
 
 #include <cmath>
 #include <vector>
@@ -12,7 +14,7 @@ constexpr int kRate = 48000;
 
 // Exact length of a number of units in samples, rounded down.
 // One unit is 1/32 of a tick of 1/18.20648193359375 s = 65536/1193180 s.
-int64_t exactSamples(int64_t units) { return units * kRate * 2048 / 1193180; }
+int64_t exactSamples(int64_t units) { return units * kRate * 2048 / test::kTickRuleClockHz; }
 
 std::vector<float> renderAll(host::ToneSynth& synth, int64_t frames) {
     std::vector<float> out(static_cast<size_t>(frames));
@@ -86,22 +88,33 @@ TEST(SdlToneSynth, SilenceIsExactAndLeavesNothingBehind) {
     ASSERT_EQ(again, first);
 }
 
-int risingZeroCrossings(const std::vector<float>& samples) {
-    int crossings = 0;
-    for (size_t i = 1; i < samples.size(); ++i)
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f) ++crossings;
-    return crossings;
-}
-
-TEST(SdlToneSynth, FrequencyIsExact) {
-    for (uint16_t hz : {37, 440, 1000, 3000, 7001}) {
-        SCOPED_TRACE(hz);
+// The speaker sounds what the PC's timer makes of the frequency asked:
+// 1193182 Hz divided by floor(1193182 / f), a little higher than f, most for
+// the highest tones. Measured from the edges of a second of tone, the pitch
+// is right to within 0.05 %, where the frequency asked is 0.18 % off at 3000 Hz.
+TEST(SdlToneSynth, PitchIsThePcTimersDivisionOfItsClock) {
+    struct Case {
+        uint16_t askedHz;
+        double pitchHz;
+    };
+    for (const Case c : {Case{37, 37.0002}, Case{440, 440.126}, Case{1000, 1000.153}, Case{3000, 3005.496},
+                         Case{7001, 7018.718}}) {
+        SCOPED_TRACE(c.askedHz);
+        EXPECT_NEAR(host::speakerPitchHz(c.askedHz), c.pitchHz, 0.001);
         host::ToneSynth synth(kRate);
         // 18.2 ticks of tone is a second of sound (and a little more).
-        synth.push(hz, 20 * 32);
-        auto out = renderAll(synth, kRate);
-        EXPECT_NEAR(risingZeroCrossings(out), hz, 1);
+        synth.push(c.askedHz, 20 * 32);
+        const std::vector<double> x = tone_analysis::undoHighPass(renderAll(synth, synth.queuedSamples() + kRate));
+        const std::vector<tone_analysis::Burst> bursts = tone_analysis::findBursts(x);
+        ASSERT_EQ(bursts.size(), 1u);
+        const auto report = tone_analysis::checkBurst(x, bursts[0], {{{c.askedHz, 20 * 32}}, false});
+        EXPECT_TRUE(report.ok()) << tone_analysis::describe(report);
+        ASSERT_EQ(report.segments.size(), 1u);
+        EXPECT_NEAR(report.segments[0].measuredHz / c.pitchHz, 1.0, 0.0005) << report.segments[0].measuredHz << " Hz";
     }
+    // The timer counts at most 65536 input cycles a period; 0 Hz is no sound.
+    EXPECT_DOUBLE_EQ(host::speakerPitchHz(18), 1193182.0 / 65536.0);
+    EXPECT_EQ(host::speakerPitchHz(0), 0.0);
 }
 
 TEST(SdlToneSynth, ModerateVolumeAndNoClicks) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,7 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSameAndIsCommented) {
     }
     // The defaults as the games write them.
     const std::string text = host::formatSettings(PlayerSettings{});
-    for (const char* line : {"\nfullscreen = no\n", "\nwindow-size = 960x720\n", "\nscaling = sharp\n",
+    for (const char* line : {"\nfullscreen = no\n", "\n#window-size = 960x720\n", "\nscaling = sharp\n",
                              "\naspect = 4:3\n", "\nvolume = 100\n", "\nmute = no\n", "\npause-in-background = yes\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
@@ -89,53 +90,173 @@ TEST(SettingsFile, EachLineThatIsNotUnderstoodGivesItsDefault) {
 TEST(SettingsFile, ReadingGivesTheDefaultsForWhatCannotBeRead) {
     test::ScratchDir dir;
     std::string complaint;
-    EXPECT_EQ(host::readSettingsFile((dir / "missing.conf").string(), complaint), PlayerSettings{});
+    bool unreadable = true;
+    EXPECT_EQ(host::readSettingsFile((dir / "missing.conf").string(), complaint, &unreadable), PlayerSettings{});
     EXPECT_EQ(complaint, "") << "no file yet is no fault";
+    EXPECT_FALSE(unreadable);
 
+    // What is no ordinary file is told of in one line, and a fifo is never
+    // opened for reading (that would wait for a writer for ever).
     std::filesystem::create_directory(dir / "folder.conf");
-    EXPECT_EQ(host::readSettingsFile((dir / "folder.conf").string(), complaint), PlayerSettings{});
-    EXPECT_NE(complaint.find("cannot be read"), std::string::npos) << complaint;
+    ASSERT_EQ(mkfifo((dir / "fifo.conf").c_str(), 0644), 0);
+    std::filesystem::create_symlink("fifo.conf", dir / "link-to-fifo.conf");
+    const std::pair<const char*, const char*> others[] = {
+        {"folder.conf", "is a folder"}, {"fifo.conf", "is a fifo"}, {"link-to-fifo.conf", "is a fifo"}};
+    for (const auto& [name, said] : others) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(host::readSettingsFile((dir / name).string(), complaint, &unreadable), PlayerSettings{});
+        EXPECT_EQ(complaint.rfind(said, 0), 0u) << complaint;
+        EXPECT_EQ(complaint.find('\n'), std::string::npos);
+        EXPECT_TRUE(unreadable) << "so it is never replaced";
+    }
 
     // Binary rubbish, however much of it, is one line of complaint.
     std::string rubbish;
     for (int i = 0; i < 100000; ++i) rubbish += static_cast<char>((i * 7919) % 256);
     test::writeFile(dir / "rubbish.conf", rubbish);
-    EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint), PlayerSettings{});
+    EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint, &unreadable), PlayerSettings{});
     EXPECT_FALSE(complaint.empty());
     EXPECT_EQ(complaint.find('\n'), std::string::npos);
+    EXPECT_TRUE(unreadable) << "too large to be ours, so it is never replaced";
     test::writeFile(dir / "rubbish.conf", rubbish.substr(0, 3000) + "\nvolume = 40\n");
-    EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint).volume, 40);
+    EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint, &unreadable).volume, 40);
     EXPECT_EQ(complaint.find('\n'), std::string::npos) << complaint;
+    EXPECT_FALSE(unreadable);
 }
 
-// Nothing but the settings file is left in its folder.
-void expectOnlyTheFile(const std::filesystem::path& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+// Nothing but the settings file (and what the test put there) is left in
+// its folder.
+void expectOnlyTheFile(const std::filesystem::path& folder, const char* other = "") {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() == other) continue;
         EXPECT_EQ(entry.path().filename(), "settings.conf") << "left over: " << entry.path();
+    }
 }
 
-TEST(SettingsFile, WritingMakesTheFoldersAndLeavesNoTemporaryFile) {
+TEST(SettingsFile, ARewriteChangesOnlyTheLinesOfWhatChanged) {
+    PlayerSettings changed;
+    changed.volume = 90;
+    changed.mute = true;
+    changed.windowSize = {800, 600};
+    const host::SettingKeys volume = host::differingSettings(PlayerSettings{}, [] {
+        PlayerSettings s;
+        s.volume = 90;
+        return s;
+    }());
+    const host::SettingKeys mute = host::differingSettings(PlayerSettings{}, [] {
+        PlayerSettings s;
+        s.mute = true;
+        return s;
+    }());
+    struct Case {
+        const char* what;
+        const char* text;
+        host::SettingKeys keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the player's lines stay, the value changes where it stands",
+         "# my own comment\n\n  volume\t=  40 \r\nfuture-option = 7\nthis is no setting\nvolume = loud\nmute = no\n",
+         volume, "# my own comment\n\n  volume\t=  90 \r\nfuture-option = 7\nthis is no setting\nvolume = loud\nmute = no\n"},
+        {"of two lines the one that counts", "volume = 10\nvolume = 20\n", volume, "volume = 10\nvolume = 90\n"},
+        {"a byte order mark stays", "\xEF\xBB\xBFvolume = 20\n", volume, "\xEF\xBB\xBFvolume = 90\n"},
+        {"a new key at the end, commented, after a blank line", "volume = 20", mute,
+         "volume = 20\n\n# Sound off: yes or no (F7 while playing).\nmute = yes\n"},
+        {"a key whose only line is not understood is added", "mute = perhaps\n\n", mute | volume,
+         "mute = perhaps\n\n# Volume 0 to 100 (F8 and F9 while playing).\nvolume = 90\n"
+         "# Sound off: yes or no (F7 while playing).\nmute = yes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host::editSettings(c.text, changed, c.keys), c.expected);
+    }
+    // An empty file becomes a whole new one with the changed values only.
+    PlayerSettings expected;
+    expected.volume = 90;
+    std::string complaint;
+    EXPECT_EQ(host::editSettings("", changed, volume), host::formatSettings(expected));
+    EXPECT_EQ(host::parseSettings("\xEF\xBB\xBFvolume = 90\n", complaint), expected);
+    EXPECT_EQ(complaint, "") << "the byte order mark is passed over";
+}
+// Every setting, for a write of all of them.
+constexpr host::SettingKeys kAllSettings = ~0u;
+
+TEST(SettingsFile, WritingMakesTheFoldersKeepsTheModeAndLeavesNoTemporaryFile) {
     test::ScratchDir dir;
     const auto path = dir / "config/korvalinx/settings.conf";
     std::string error;
-    ASSERT_TRUE(host::writeSettingsFile(path.string(), unusual(), error)) << error;
+    ASSERT_TRUE(host::updateSettingsFile(path.string(), unusual(), kAllSettings, error)) << error;
     std::string complaint;
     EXPECT_EQ(host::readSettingsFile(path.string(), complaint), unusual());
-    ASSERT_TRUE(host::writeSettingsFile(path.string(), PlayerSettings{}, error)) << error;
-    EXPECT_EQ(host::readSettingsFile(path.string(), complaint), PlayerSettings{});
+    EXPECT_EQ(test::readFile(path), host::formatSettings(unusual())) << "a new file is the whole commented file";
+
+    // The player's own mode stays; a temporary file of a game that was
+    // killed while it wrote goes.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto stale = path.parent_path() / "settings.conf.999999999.0123abcd.tmp";
+    test::writeFile(stale, "half");
+    PlayerSettings small;
+    small.windowSize = {640, 480};
+    ASSERT_TRUE(host::updateSettingsFile(path.string(), small, kAllSettings, error)) << error;
+    EXPECT_EQ(host::readSettingsFile(path.string(), complaint), small);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     expectOnlyTheFile(path.parent_path());
 
     // A file where the folder should be: the write fails and says why.
     test::writeFile(dir / "blocked", "x");
-    EXPECT_FALSE(host::writeSettingsFile((dir / "blocked/korvalinx/settings.conf").string(), unusual(), error));
-    EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+    EXPECT_FALSE(host::updateSettingsFile((dir / "blocked/korvalinx/settings.conf").string(), unusual(), kAllSettings,
+                                          error));
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+}
+
+TEST(SettingsFile, ALinkHasItsTargetReplacedAndWhatIsNoFileIsLeftAlone) {
+    test::ScratchDir dir;
+    std::filesystem::create_directories(dir / "dotfiles");
+    std::filesystem::create_directories(dir / "config");
+    test::writeFile(dir / "dotfiles/settings.conf", "# mine\nvolume = 40\n");
+    std::filesystem::create_symlink("../dotfiles/settings.conf", dir / "config/settings.conf");
+    std::string error;
+    PlayerSettings loud;
+    loud.volume = 90;
+    ASSERT_TRUE(host::updateSettingsFile((dir / "config/settings.conf").string(), loud, host::differingSettings(PlayerSettings{}, loud), error))
+        << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "config/settings.conf"));
+    EXPECT_EQ(test::readFile(dir / "dotfiles/settings.conf").rfind("# mine\nvolume = 90\n", 0), 0u);
+    expectOnlyTheFile(dir / "dotfiles");
+
+    // Refused, with nothing written and nothing waited on.
+    std::filesystem::create_symlink("../dotfiles/gone.conf", dir / "config/dangling.conf");
+    std::filesystem::create_directory(dir / "config/folder.conf");
+    ASSERT_EQ(mkfifo((dir / "config/fifo.conf").c_str(), 0644), 0);
+    // Longer than any path may be: told without a folder of it made.
+    const std::string tooLong = (dir / "config" / std::string(300, 'x') / "settings.conf").string();
+    const std::pair<std::string, const char*> refused[] = {
+        {(dir / "config/dangling.conf").string(), "leads to no file"},
+        {(dir / "config/folder.conf").string(), "is a folder"},
+        {(dir / "config/fifo.conf").string(), "is a fifo"},
+        {tooLong, "File name too long"},
+    };
+    for (const auto& [path, said] : refused) {
+        SCOPED_TRACE(path.substr(0, 80));
+        EXPECT_FALSE(host::updateSettingsFile(path, loud, kAllSettings, error));
+        EXPECT_NE(error.find(said), std::string::npos) << error;
+        EXPECT_LT(error.size(), 400u) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "config/dangling.conf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "dotfiles/gone.conf"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "config/fifo.conf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "config" / std::string(300, 'x').substr(0, 255)));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "config")) ++entries;
+    EXPECT_EQ(entries, 4) << "nothing was added beside them";
 }
 
 TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
     test::ScratchDir dir;
     const auto path = dir / "settings.conf";
     std::string error;
-    ASSERT_TRUE(host::writeSettingsFile(path.string(), unusual(), error)) << error;
+    ASSERT_TRUE(host::updateSettingsFile(path.string(), unusual(), kAllSettings, error)) << error;
     const std::string before = test::readFile(path);
 
     // The disk takes no more than 100 bytes of a file: the write stops
@@ -146,7 +267,7 @@ TEST(SettingsFile, AWriteThatFailsLeavesTheOldFileWhole) {
     small.rlim_cur = 100;
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = host::writeSettingsFile(path.string(), PlayerSettings{}, error);
+    const bool written = host::updateSettingsFile(path.string(), PlayerSettings{}, kAllSettings, error);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
 
@@ -172,9 +293,9 @@ TEST(SettingsFile, OnlyWhatThePlayerChangedIsKept) {
     keeper.playerChanged(host::PlayerChange::Mute, now);
     std::string complaint;
     PlayerSettings kept = host::readSettingsFile(path.string(), complaint);
-    PlayerSettings expected = fromFile;
+    PlayerSettings expected;
     expected.mute = true;
-    EXPECT_EQ(kept, expected) << "the mute only";
+    EXPECT_EQ(kept, expected) << "the mute only (the file was missing)";
 
     now.volume = 30;
     now.mute = false;
@@ -189,6 +310,45 @@ TEST(SettingsFile, OnlyWhatThePlayerChangedIsKept) {
     now.fullscreen = false;
     keeper.playerChanged(host::PlayerChange::Fullscreen, now);
     EXPECT_EQ(host::readSettingsFile(path.string(), complaint), expected) << "fullscreen was never kept on";
+}
+
+TEST(SettingsFile, TwoGamesAtOnceNeverUndoEachOthersChanges) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    test::writeFile(path, "volume = 100\nmute = no\n");
+    std::string complaint;
+    const PlayerSettings atStart = host::readSettingsFile(path.string(), complaint);
+    host::SettingsFileKeeper first("first", path.string(), atStart);
+    host::SettingsFileKeeper second("second", path.string(), atStart);
+
+    PlayerSettings firstNow = atStart;
+    firstNow.volume = 90;
+    first.playerChanged(host::PlayerChange::Volume, firstNow);
+    PlayerSettings secondNow = atStart;
+    secondNow.mute = true;
+    second.playerChanged(host::PlayerChange::Mute, secondNow);
+    EXPECT_EQ(test::readFile(path), "volume = 90\nmute = yes\n");
+    // And a change the player edited in meanwhile stays too.
+    test::writeFile(path, "volume = 90\nmute = yes\nfullscreen = yes\n");
+    secondNow.mute = false;
+    second.playerChanged(host::PlayerChange::Mute, secondNow);
+    EXPECT_EQ(test::readFile(path), "volume = 90\nmute = no\nfullscreen = yes\n");
+}
+
+TEST(SettingsFile, ChangesThatCouldNotBeWrittenReachTheFileLater) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    std::filesystem::create_directory(path);
+    host::SettingsFileKeeper keeper("test", path.string(), PlayerSettings{}, true);
+    PlayerSettings now;
+    now.volume = 50;
+    keeper.playerChanged(host::PlayerChange::Volume, now);
+    EXPECT_TRUE(std::filesystem::is_directory(path)) << "left alone";
+    std::filesystem::remove(path);
+    now.mute = true;
+    keeper.playerChanged(host::PlayerChange::Mute, now);
+    std::string complaint;
+    EXPECT_EQ(host::readSettingsFile(path.string(), complaint), now) << "the volume as well as the mute";
 }
 
 // Sets an environment variable for the length of a scope.

@@ -1,6 +1,7 @@
 // The virtual clock of scripted runs, driven directly through the host API.
 #include "host/host.h"
 #include "support/headless_fixture.h"
+#include "support/tick_rule.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ TEST_F(VirtualClock, TickCountFollowsTheExactRate) {
     EXPECT_EQ(host::tickCount(), 0u);
     host::waitTickChanges(1);
     EXPECT_EQ(host::tickCount(), 1u);
-    // The first microsecond at which tick 1 holds: ceil(65536e6 / 1193182).
+    // The first microsecond at which tick 1 holds: ceil(65536e6 / 1193180).
+    EXPECT_EQ(nowUs(), test::firstUsOfTick(1));
     EXPECT_EQ(nowUs(), 54926);
     host::waitTickChanges(17);
     EXPECT_EQ(host::tickCount(), 18u);
@@ -34,7 +36,8 @@ TEST_F(VirtualClock, StepsAddTheirPeriod) {
 TEST_F(VirtualClock, CountGoesOnPastMidnight) {
     start("start 23:59:59\nat 100 close\n");
     const uint32_t before = host::tickCount();
-    EXPECT_EQ(before, static_cast<uint32_t>(86399LL * 1193182 / 65536));
+    EXPECT_EQ(before, test::ticksAtUs(test::ofDayUs(23, 59, 59)));
+    EXPECT_EQ(before, 1573021u);
     for (int i = 0; i < 300; ++i) host::pacedStep(host::kStarStepUs);  // 3 s
     EXPECT_GT(host::tickCount(), before + 50);
 }

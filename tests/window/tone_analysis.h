@@ -3,13 +3,16 @@
 // sound between silences), and each burst is checked against a square wave
 // that runs through the requested frequencies, one after another, with
 // continuous phase and tone boundaries at the exact 1/32-tick multiples
-// rounded to whole samples.
+// rounded to whole samples. Each tone sounds at the pitch the PC's timer
+// makes of its frequency: 1193182 / floor(1193182 / f) Hz.
 //
 // The speaker's DC-blocking high-pass is undone first (its pole is measured
 // from the recording: wherever the input holds still the output decays by
 // that factor per sample), so levels and silences are those of the square
 // wave itself.
 #pragma once
+
+#include "support/tick_rule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +26,11 @@ namespace tone_analysis {
 
 inline constexpr double kSampleRate = 48000.0;
 // One unit of 1/32 tick: 65536 / 1193180 / 32 s.
-inline constexpr double kSamplesPerUnit = kSampleRate * 2048.0 / 1193180.0;
+inline constexpr double kSamplesPerUnit = kSampleRate * 2048.0 / static_cast<double>(test::kTickRuleClockHz);
+inline constexpr int64_t kPitClockHz = 1193182;
+inline double pcPitchHz(int frequencyHz) {
+    return static_cast<double>(kPitClockHz) / static_cast<double>(kPitClockHz / frequencyHz);
+}
 // Below this a recovered sample counts as silence; a tone's quietest
 // sample (the first step of its onset slope) is several times louder.
 inline constexpr double kSilence = 2e-3;
@@ -171,8 +178,8 @@ inline int countMismatches(const std::vector<double>& x, const std::vector<Tone>
     int mismatches = 0;
     double phase = phase0;
     for (size_t k = 0; k < tones.size(); ++k) {
-        const double dt = tones[k].frequencyHz / kSampleRate;
-        const double previousDt = k > 0 ? tones[k - 1].frequencyHz / kSampleRate : dt;
+        const double dt = pcPitchHz(tones[k].frequencyHz) / kSampleRate;
+        const double previousDt = k > 0 ? pcPitchHz(tones[k - 1].frequencyHz) / kSampleRate : dt;
         for (int64_t i = boundaries[k]; i < boundaries[k + 1]; ++i) {
             const int64_t n = start + i;
             const double margin = i == boundaries[k] ? std::max(dt, previousDt) : dt;
@@ -359,9 +366,10 @@ inline BurstReport checkBurst(const std::vector<double>& x, const Burst& burst, 
             }
             const double halfPeriod = (count * sumIT - sumI * sumT) / (count * sumII - sumI * sumI);
             segment.measuredHz = kSampleRate / (2.0 * halfPeriod);
-            if (std::abs(segment.measuredHz / tones[k].frequencyHz - 1.0) > 0.01) {
+            const double pitchHz = pcPitchHz(tones[k].frequencyHz);
+            if (std::abs(segment.measuredHz / pitchHz - 1.0) > 0.01) {
                 std::ostringstream text;
-                text << "tone " << k << ": " << segment.measuredHz << " Hz instead of " << tones[k].frequencyHz;
+                text << "tone " << k << ": " << segment.measuredHz << " Hz instead of " << pitchHz;
                 fault(text.str());
             }
         }

@@ -39,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a display number it picks itself, and returns once the
+# Starts Xvfb (screen XVFB_SCREEN, default 1280x1024x24) on a display number it picks itself, and returns once the
 # display answers. Servers of tests run in parallel start one at a time: two
 # that start at the same moment can disturb each other's display, so that a
 # client finds none. A server that does not come up is tried again; one that
@@ -71,7 +71,7 @@ try_start_x() {
     rm -f "$fifo"
     # -noreset: the server must not start over when its last client leaves
     # (the probe below is one), or a game may come while it does.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fifo" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     # The number is whole once its line ends.
     for i in $(seq 1 100); do
@@ -95,8 +95,13 @@ try_start_x() {
 
 # start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
 # driver GAME_AUDIO (default: dummy, no sound device) and its standard input
-# from GAME_INPUT (default: none).
+# from GAME_INPUT (default: none); with GAME_AS_PLAYER=1 and the tests run as
+# root, as the user nobody (what it reaches is the caller's affair).
 start_game() {
+    local as_player=()
+    if [ "${GAME_AS_PLAYER:-}" = 1 ] && [ "$(id -u)" = 0 ]; then
+        as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    fi
     # Under LeakSanitizer: what the system's D-Bus library keeps until exit
     # is not ours.
     printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
@@ -107,7 +112,7 @@ start_game() {
     mkdir -p "$WORK/run"
     await_no_game_window
     release_keys
-    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
+    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "${as_player[@]}" "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
@@ -339,6 +344,24 @@ highlighted_entry() {
         fi
     done
     echo "$found"
+}
+
+# expect_title TITLE WHAT: waits (briefly) for the window's title.
+expect_title() {
+    local i got
+    for i in $(seq 1 30); do
+        got=$(xdotool getwindowname "$WID")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "after $2 the title is '$got', not '$1'"
+}
+
+# stop_game: asks the game to end, as closing its window does, and waits.
+stop_game() {
+    kill -TERM "$GAME_PID" 2>/dev/null
+    wait_game_end 10
+    [ -n "$GAME_STATUS" ] || fail "the game did not end when asked to"
 }
 
 window_size() {

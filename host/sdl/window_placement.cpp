@@ -1,0 +1,59 @@
+#include "host/sdl/window_placement.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
+#ifdef KL_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace host {
+
+namespace {
+
+// The largest default: three times the picture at 4:3.
+constexpr int kLargestDefaultFactor = 3;
+
+}  // namespace
+
+WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame frame) {
+    const int roomWidth = usable.width - frame.left - frame.right;
+    const int roomHeight = usable.height - frame.top - frame.bottom;
+    if (asked == WindowSize{}) {
+        int factor = kLargestDefaultFactor;
+        while (factor > 1 && (kMinWindowWidth * factor > roomWidth || kMinWindowHeight * factor > roomHeight)) --factor;
+        return {kMinWindowWidth * factor, kMinWindowHeight * factor};
+    }
+    // Where the screen is unknown (no size at all), the size stands as asked.
+    if (usable.width <= 0 || usable.height <= 0) return asked;
+    return {std::max(kMinWindowWidth, std::min(asked.width, roomWidth)),
+            std::max(kMinWindowHeight, std::min(asked.height, roomHeight))};
+}
+
+void centredWindowPosition(WindowSize size, ScreenArea usable, WindowFrame frame, int& x, int& y) {
+    const int outerWidth = size.width + frame.left + frame.right;
+    const int outerHeight = size.height + frame.top + frame.bottom;
+    x = usable.x + std::max(0, (usable.width - outerWidth) / 2) + frame.left;
+    y = usable.y + std::max(0, (usable.height - outerHeight) / 2) + frame.top;
+}
+
+void windowPositionNow(SDL_Window* window, int& x, int& y) {
+    SDL_GetWindowPosition(window, &x, &y);
+#ifdef KL_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    if (XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                              &child)) {
+        x = rootX;
+        y = rootY;
+    }
+#endif
+}
+
+}  // namespace host
