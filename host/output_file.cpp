@@ -16,6 +16,8 @@ namespace {
 // the output fails: a game waits no longer than this for its user's reader.
 constexpr int kReaderPatienceMs = 200;
 
+bool waitForReaders = false;
+
 // Writes bytes whole to fd, which may be non-blocking; errno on failure.
 bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -45,12 +47,15 @@ std::string reasonFor(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
-// A fifo or a device opened for writing without waiting for a reader.
+// A fifo or a device opened for writing; without waiting for a reader
+// unless a headless run may wait.
 int openDirect(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReaders ? 0 : O_NONBLOCK));
 }
 
 }  // namespace
+
+void letOutputsWaitForReaders(bool wait) { waitForReaders = wait; }
 
 bool isDirectOutput(const std::string& path) {
     struct stat status {};

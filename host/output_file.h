@@ -3,8 +3,9 @@
 // place only when whole, so that a full disk or a killed program never
 // leaves a cut file in place of an older one; a fifo or a device (a pipe to
 // another program, /dev/null) is written directly, and never blocks the
-// run: a fifo that nobody reads is an error at the start, and one whose
-// reader stops reading fails the output instead of stopping the game.
+// window: a fifo that nobody reads is an error at once, and one whose reader
+// stops reading fails the output instead of stopping the game. A run without
+// a window waits for its fifos' readers instead, as a script may rely on.
 #pragma once
 
 #include "host/folder_file.h"
@@ -12,6 +13,10 @@
 #include <string>
 
 namespace host {
+
+// Whether writing to a fifo may wait for its reader (a headless run) or
+// never (a window, the default).
+void letOutputsWaitForReaders(bool wait);
 
 // Writes bytes as the whole content of path. False with the reason in error.
 bool writeOutputFile(const std::string& path, const std::string& bytes, std::string& error);

@@ -5,6 +5,7 @@
 #include "host/input_event.h"
 #include "host/machine.h"
 #include "host/message_text.h"
+#include "host/output_file.h"
 
 #include <cstdio>
 
@@ -13,6 +14,8 @@ namespace host {
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const std::string& frameLogPath,
                                                          std::string& error) {
     std::string toneLogPath = script.toneLogPath;
+    // Nobody watches a scripted run: its fifos' readers may take their time.
+    letOutputsWaitForReaders(true);
     std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(std::move(script)));
     if (!backend->logs_.open(toneLogPath, frameLogPath, false, error)) return nullptr;
     return backend;

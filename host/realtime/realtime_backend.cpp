@@ -3,6 +3,7 @@
 #include "host/bios_clock.h"
 #include "host/machine.h"
 #include "host/message_text.h"
+#include "host/output_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,8 @@ int64_t wholeSecondsOfDayNowUs() {
 bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
     programName_ = options.programName;
     startOfDayUs_ = wholeSecondsOfDayNowUs();
+    // The window must never stand still for a fifo's reader.
+    letOutputsWaitForReaders(false);
     if (!logs_.open(options.toneLogPath, options.frameLogPath, true, error)) return false;
     if (!options.recordPath.empty()) {
         if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;

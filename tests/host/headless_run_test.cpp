@@ -213,15 +213,6 @@ TEST(HeadlessRun, ShotThroughALinkIsWrittenWhereItLeads) {
     EXPECT_EQ(test::readShot(dir / "shots" / "old.png").width, 320);
 }
 
-TEST(HeadlessRun, FifoWithoutAReaderIsAnErrorAtOnce) {
-    test::ScratchDir dir;
-    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "tones fifo\nat 1 shot a.png\n");
-    EXPECT_EQ(result.exitStatus, 1) << result.errorOutput;
-    EXPECT_NE(result.errorOutput.find("no program reads the fifo"), std::string::npos) << result.errorOutput;
-    EXPECT_FALSE(fs::exists(dir / "a.png"));
-}
-
 // Standard output that cannot take the text, standard error closed while a
 // log is kept: every failure is said where it belongs, or at least in the
 // status, and never lands in a log.

@@ -13,6 +13,7 @@
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -53,6 +54,7 @@ public:
         EXPECT_TRUE(started) << error;
         return started;
     }
+    bool tryStart(const host::SessionOptions& options, std::string& error) { return startSession(options, error); }
 
     std::vector<Arrival> arrivals;
     // Input that comes at the n-th look at the events, whatever the wall
@@ -411,6 +413,23 @@ TEST_F(RealtimeSession, RecordingCutByAFullDiskEndsWithAWholeLine) {
     EXPECT_FALSE(script.events.empty());
     EXPECT_NE(said.find("cannot write the recording"), std::string::npos) << said;
     EXPECT_EQ(said.find("the recording ends here"), said.rfind("the recording ends here")) << "said twice: " << said;
+}
+
+// A log or recording on a fifo that nobody reads would stop the window: the
+// session does not start, and says why.
+TEST_F(RealtimeSession, FifoWithoutAReaderIsRefusedAtOnce) {
+    const auto fifo = live / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (bool recording : {false, true}) {
+        FakePlatform platform;
+        host::resetMachine();
+        host::SessionOptions options;
+        options.programName = "test";
+        (recording ? options.recordPath : options.toneLogPath) = fifo.string();
+        std::string error;
+        EXPECT_FALSE(platform.tryStart(options, error)) << recording;
+        EXPECT_NE(error.find("no program reads the fifo"), std::string::npos) << error;
+    }
 }
 
 TEST_F(RealtimeSession, InputAtTheVeryStartOfAKeyWaitBelongsToThatWait) {
