@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace host {
 
@@ -30,24 +29,14 @@ std::string namePart(const std::string& path) {
 
 }  // namespace
 
-bool writesAnInput(const std::string& output, const GameInputs& inputs, std::string& input) {
-    if (inputs.dataFiles != nullptr && inCurrentFolder(output)) {
-        const std::string name = namePart(output);
-        for (const char* const* data = inputs.dataFiles; *data != nullptr; ++data) {
-            if (strcasecmp(name.c_str(), *data) == 0) {
-                input = *data;
-                return true;
-            }
-        }
-    }
-    struct stat written {};
-    if (stat(output.c_str(), &written) != 0 || !isOwnFile(written)) return false;
-    std::vector<std::string> candidates = inputs.otherFiles;
-    if (inputs.dataFiles != nullptr) {
+GameInputs::GameInputs(const char* const* dataFiles, const std::vector<std::string>& otherFiles)
+    : dataFiles_(dataFiles) {
+    std::vector<std::string> candidates = otherFiles;
+    if (dataFiles_ != nullptr) {
         // The data files in every spelling the folder holds.
         if (DIR* folder = opendir(".")) {
             while (const dirent* entry = readdir(folder)) {
-                for (const char* const* data = inputs.dataFiles; *data != nullptr; ++data)
+                for (const char* const* data = dataFiles_; *data != nullptr; ++data)
                     if (strcasecmp(entry->d_name, *data) == 0) candidates.push_back(entry->d_name);
             }
             closedir(folder);
@@ -55,8 +44,25 @@ bool writesAnInput(const std::string& output, const GameInputs& inputs, std::str
     }
     for (const std::string& candidate : candidates) {
         struct stat read {};
-        if (stat(candidate.c_str(), &read) == 0 && sameFile(read, written)) {
-            input = candidate;
+        if (stat(candidate.c_str(), &read) == 0 && isOwnFile(read)) existing_.emplace_back(candidate, read);
+    }
+}
+
+bool GameInputs::writtenBy(const std::string& output, std::string& input) const {
+    if (dataFiles_ != nullptr && inCurrentFolder(output)) {
+        const std::string name = namePart(output);
+        for (const char* const* data = dataFiles_; *data != nullptr; ++data) {
+            if (strcasecmp(name.c_str(), *data) == 0) {
+                input = *data;
+                return true;
+            }
+        }
+    }
+    struct stat written {};
+    if (existing_.empty() || stat(output.c_str(), &written) != 0) return false;
+    for (const auto& [name, read] : existing_) {
+        if (sameFile(read, written)) {
+            input = name;
             return true;
         }
     }

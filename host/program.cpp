@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,9 +226,12 @@ int printed(const ProgramInfo& info, bool outputWasClosed, const char* what) {
 // game reads.
 bool outputsSpareTheInputs(const ProgramInfo& info, const GameInputs& inputs,
                            const std::vector<std::pair<std::string, std::string>>& outputs) {
+    std::set<std::string> looked;
     for (const auto& [what, path] : outputs) {
+        // A script may name the same few files a million times.
+        if (path.empty() || !looked.insert(path).second) continue;
         std::string input;
-        if (path.empty() || !writesAnInput(path, inputs, input)) continue;
+        if (!inputs.writtenBy(path, input)) continue;
         std::fprintf(stderr, "%s: %s %s would overwrite %s, which the game reads\n", info.name, what.c_str(),
                      printableValue(path, 200).c_str(), printableValue(input, 200).c_str());
         return false;
