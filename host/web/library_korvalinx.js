@@ -25,6 +25,7 @@ mergeInto(LibraryManager.library, {
   },
 
   kl_program_finished: function(status) { KL.programFinished(status); },
+  kl_mouse_steering: function(steering) { KL.mouseSteering(steering); },
 
   kl_video_layout: function(x, y, width, height, scaledWidth, scaledHeight) {
     KL.videoLayout(x, y, width, height, scaledWidth, scaledHeight);

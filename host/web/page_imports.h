@@ -22,6 +22,9 @@ void kl_wake(void);
 // stored; else 0 with a reason in error (and the folder as stored before).
 int kl_commit_files(char* error, int errorSize);
 
+// The game steers by the mouse now (1), or has stopped reading it (0).
+void kl_mouse_steering(int steering);
+
 // The program has ended.
 void kl_program_finished(int exitStatus);
 

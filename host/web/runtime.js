@@ -160,6 +160,13 @@ var KL = {
   },
   wake: function() { if (KL.waiter) KL.waiter(); },
 
+  // ---- Steering -------------------------------------------------------------
+  steering: false,
+  mouseSteering: function(steering) {
+    KL.steering = !!steering;
+    if (Module.klOnSteering) Module.klOnSteering(KL.steering);
+  },
+
   // ---- The end --------------------------------------------------------------
   programFinished: function(status) {
     KL.exitStatus = status;
@@ -264,8 +271,9 @@ var KL = {
   // ---- Sound ----------------------------------------------------------------
   audio: null,
   still: false,
-  // The audio output is opened at the first click or key press: browsers
-  // let a page sound only after one, and an output opened before it runs
+  // The audio output is opened at the first click, tap or key press:
+  // browsers let a page sound only after one (a tap counts when it ends, a
+  // click when the button comes up), and an output opened before it runs
   // (and costs) all the same while it waits.
   audioOpen: function() {
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -282,7 +290,7 @@ var KL = {
       }
       KL.audio.resume().then(KL.soundChanged, KL.soundChanged);
     };
-    ['pointerdown', 'keydown'].forEach(function(type) { window.addEventListener(type, gesture, true); });
+    ['pointerdown', 'pointerup', 'touchend', 'click', 'keydown'].forEach(function(type) { window.addEventListener(type, gesture, true); });
     KL.soundChanged();
     return 1;
   },
@@ -415,8 +423,9 @@ var KL = {
     }, function(error) {
       KL.db = null;
       KL.storeTrouble = KL.describe(error);
-      KL.notice('This browser keeps no files for this page (' + KL.storeTrouble +
-                '): high scores last only until the page is closed.');
+      if (Module.klOnStoreRefused) Module.klOnStoreRefused(KL.storeTrouble);
+      else KL.notice('This browser keeps no files for this page (' + KL.storeTrouble +
+                     '): high scores last only until the page is closed.');
       KL.copyShipped();
     });
   },
@@ -498,3 +507,14 @@ Module.preRun.push(function() {
 Module.klFolderFiles = function() { return KL.folderFiles(); };
 Module.klReadFile = function(name) { return FS.readFile(name[0] === '/' ? name : KL.folder + '/' + name); };
 Module.klFirstFrameMs = function() { return KL.firstFrameMs || 0; };
+// The page's own keys (touch controls, the phone's keyboard): a key named as
+// the browser names it, and the SHIFT keys' hold (bit 2 left, 1 right).
+Module.klPageKey = function(name) {
+  if (!Module.calledRun) return;
+  var buffer = Module._kl_page_key_buffer();
+  stringToUTF8(String(name), buffer, 64);
+  Module._kl_page_key();
+};
+Module.klPageShift = function(bit, held) {
+  if (Module.calledRun) Module._kl_page_shift(bit, held ? 1 : 0);
+};

@@ -37,7 +37,7 @@ TEST(ClassicPlay, FirstCircleFallsOntoRestingPlayerAndCrashes) {
                            "tones tones.txt\n"
                            "at 5 key Enter\n"
                            "at 6 key x\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.errorOutput;
     EXPECT_EQ(result.screens, kRunThenList);
     // Green, straight down two pixels a pass, onto the player who never moved.
     EXPECT_EQ(classic::run.playerX, 160);

@@ -41,7 +41,7 @@ int shellStatus(const fs::path& dir, const std::string& command) {
 TEST(HeadlessRun, ScriptErrorStopsBeforeStartWithStatusTwo) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 1 shot a.png\nat 0.5 key Up\n");
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_NE(result.errorOutput.find("line 2"), std::string::npos) << result.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
 }
@@ -49,14 +49,14 @@ TEST(HeadlessRun, ScriptErrorStopsBeforeStartWithStatusTwo) {
 TEST(HeadlessRun, MissingScriptIsAnError) {
     test::ScratchDir dir;
     auto result = test::runProgram(Game::Korvalinx, dir.path(), {"--headless", "nothing-here.txt"});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_NE(result.errorOutput.find("nothing-here.txt"), std::string::npos);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("nothing-here.txt"), std::string::npos) << "standard error: " << result.errorOutput;
 }
 
 TEST(HeadlessRun, UnwritableShotEndsWithStatusOne) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 1 shot no-such-folder/a.png\nat 2 shot b.png\n");
-    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.exitStatus, 1) << "standard error: " << result.errorOutput;
     EXPECT_NE(result.errorOutput.find("no-such-folder/a.png"), std::string::npos) << result.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
 }
@@ -67,6 +67,8 @@ struct UsageError {
     const char* named;  // what the message must name
 };
 
+void PrintTo(const UsageError& c, std::ostream* out) { *out << c.name; }
+
 class CommandLine : public testing::TestWithParam<UsageError> {};
 
 // Status 2 before anything starts, nothing written: the window's logs and
@@ -75,7 +77,7 @@ TEST_P(CommandLine, UsageErrorEndsWithStatusTwo) {
     test::ScratchDir dir;
     test::writeFile(dir / "s.txt", "at 1 shot a.png\n");
     auto result = test::runProgram(Game::Korvalinx, dir.path(), GetParam().arguments);
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_NE(result.errorOutput.find(GetParam().named), std::string::npos) << result.errorOutput;
     EXPECT_TRUE(linesAreItsOwn(result.errorOutput));
     for (const char* file : {"a.png", "t.log", "r.txt", "r.png", "korvalin.bst"})
@@ -129,7 +131,7 @@ TEST(HeadlessRun, ShotIsAnIndexedPngWithTheWidenedPalette) {
 TEST(HeadlessRun, CloseEndsAtOnceAndCellsOutsideTextModeWriteNothing) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 0.2 cells c.txt\nat 0.3 close\nat 0.4 shot a.png\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
 }

@@ -90,7 +90,7 @@ TEST_P(ScaledPictureTest, FirstUpdateDrawsAndMarksEverything) {
     for (uint8_t& n : numbers_) n = static_cast<uint8_t>(random_());
     EXPECT_TRUE(picture_.update(numbers_.data(), colours_));
     EXPECT_TRUE(showsScreen());
-    for (uint8_t mark : takeMarks()) ASSERT_NE(mark, 0);
+    for (uint8_t mark : takeMarks()) ASSERT_NE(mark, 0) << "a tile was left unmarked";
     // Nothing changed since: nothing to copy.
     EXPECT_FALSE(picture_.update(numbers_.data(), colours_));
     for (uint8_t mark : takeMarks()) ASSERT_EQ(mark, 0);
@@ -133,7 +133,7 @@ TEST_P(ScaledPictureTest, AllTilesMarkedWhenTheCanvasIsCleared) {
     picture_.update(numbers_.data(), colours_);
     takeMarks();
     picture_.markAllChanged();
-    for (uint8_t mark : takeMarks()) ASSERT_NE(mark, 0);
+    for (uint8_t mark : takeMarks()) ASSERT_NE(mark, 0) << "a tile was left unmarked";
 }
 
 TEST_P(ScaledPictureTest, ResizingDrawsAfresh) {

@@ -2,6 +2,7 @@
 // hand-edited files, and loading and saving in the current directory.
 #include "common/data_file.h"
 #include "high_score_test_helpers.h"
+#include "support/case_name.h"
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"LF and CR LF line ends mixed", "\"A\",5\r\n\"B\",6\n\"C\",7\r\n\"D\",8",
                     {{"A", 5}, {"B", 6}, {"C", 7}, {"D", 8}}},
         ReadingCase{"LF inside quotes still belongs to the name", "\"a\nb\",9\n\"c\",8\n", {{"a\nb", 9}, {"c", 8}}},
-        ReadingCase{"a LF ends an unquoted name", "Jo\nAnn,5\r\n", {{"Jo", 0}}}));
+        ReadingCase{"a LF ends an unquoted name", "Jo\nAnn,5\r\n", {{"Jo", 0}}}),
+    test::NamedByPrinter());
 
 TEST(HighScoreFile, WrittenTableWithLfLineEndsReadsAsWithCrLf) {
     const HighScoreTable table = tableOf({{"Maximilian", 32767}, {"  a  b    ", 3725}, {"\x84" "rger", 600},
