@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every benchmark against the programs in BUILD_DIR (default: build; a
 # Release build gives the figures worth quoting) and prints the figures of
-# each, then one Markdown table: figure, goal, measured, met.
+# each, then one Markdown table: figure, goal, measured, met. The table is
+# also written to BUILD_DIR/bench-table.md.
 #
 #   bench/run.sh [BUILD_DIR]
 #
@@ -347,7 +348,12 @@ else
 fi
 
 load_at_end=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
+# The table is kept in the build folder and is the last thing printed.
+{
+    echo "$(nproc 2>/dev/null || echo '?') CPUs online; load average $load_at_start at the start, $load_at_end at the end."
+    echo
+    cat "$table"
+} >"$build/bench-table.md"
 echo
-cat "$table"
-echo
-echo "$(nproc 2>/dev/null || echo '?') CPUs online; load average $load_at_start at the start, $load_at_end at the end."
+echo "== the figures (also in $build/bench-table.md)"
+cat "$build/bench-table.md"

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -38,6 +40,13 @@ public:
     void mouseMoved(int dx, int pictureWidth) {
         arrived(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(dx, pictureWidth)});
     }
+    // A key of the page's own (the touch controls, the phone's keyboard),
+    // named as the browser names keys.
+    void pageKey(std::string_view name) {
+        for (BiosKey stroke : keystrokesForBrowserKey(BrowserKey{name, {}, 0, false, false, false}))
+            arrived(InputEvent{InputKind::Key, stroke, 0, 0});
+    }
+    void shift(uint8_t bit, bool held);
     void focusLost();
     void padConnected(bool connected) { padsConnected_ = std::max(0, padsConnected_ + (connected ? 1 : -1)); }
     void hidden(bool hidden) {
@@ -62,12 +71,13 @@ private:
     void machineStandsStill(bool still) override {
         if (audio_) audio_->standStill(still);
     }
+    // The page locks the pointer to the picture meanwhile.
+    void mouseSteeringChanged(bool steering) override { kl_mouse_steering(steering ? 1 : 0); }
 
     void arrived(const InputEvent& input) {
         arrivals_.push_back(input);
         kl_wake();
     }
-    void shift(uint8_t bit, bool held);
     void readGamepad();
 
     WindowSettings settings_;
@@ -123,13 +133,16 @@ EM_BOOL onGamepad(int eventType, const EmscriptenGamepadEvent*, void*) {
 }
 
 constexpr const char* kStage = "#stage";
+// Keys reach the game wherever the focus is on the page; the page keeps the
+// keys of its own fields and buttons from it (page.js).
+const char* const kKeyTarget = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
 
 bool WebBackend::open(std::string& error) {
     if (!startWindowSession(settings_, mouse_.position(), error)) return false;
     if (settings_.sound) audio_ = WebAudio::open();
     current = this;
-    emscripten_set_keydown_callback(kStage, nullptr, EM_TRUE, onKeyDown);
-    emscripten_set_keyup_callback(kStage, nullptr, EM_TRUE, onKeyUp);
+    emscripten_set_keydown_callback(kKeyTarget, nullptr, EM_TRUE, onKeyDown);
+    emscripten_set_keyup_callback(kKeyTarget, nullptr, EM_TRUE, onKeyUp);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     emscripten_set_blur_callback(kStage, nullptr, EM_FALSE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
@@ -237,4 +250,24 @@ std::unique_ptr<Backend> createWindowBackend(const WindowSettings& settings, std
 // position follows the mouse's motion, not where the pointer is.
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_mouse_moved(int dx, int pictureWidth) {
     if (host::current != nullptr) host::current->mouseMoved(dx, pictureWidth);
+}
+
+// The page's own keys: the key's name as the browser gives it ("Enter",
+// "ArrowUp", "Backspace", or one character as typed, "ä") is written into
+// this buffer, UTF-8, then kl_page_key is called.
+namespace {
+char pageKeyName[64];
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* kl_page_key_buffer() { return pageKeyName; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_page_key() {
+    if (host::current != nullptr)
+        host::current->pageKey(std::string_view(pageKeyName, strnlen(pageKeyName, sizeof pageKeyName)));
+}
+
+// A hold zone of the page's: the left (1) or right (2) SHIFT key is held or released.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_page_shift(int bit, int held) {
+    if (host::current != nullptr && (bit == host::kLeftShiftHeld || bit == host::kRightShiftHeld))
+        host::current->shift(static_cast<uint8_t>(bit), held != 0);
 }

@@ -73,15 +73,47 @@ def find_tool(variable, names, extra=()):
 
 class Server:
     """Serves the web build at / and a folder of test files at /cases/ on
-    127.0.0.1, on a port of its own, until closed."""
+    127.0.0.1, on a port of its own (or the one given, to come back on after
+    a close), until closed. faults maps a file's name to what goes wrong
+    when it is asked for: an HTTP status (404, 500), "drop" (the connection
+    is cut halfway through) or "type" (sent as application/octet-stream)."""
 
-    def __init__(self, web_dir, cases_dir=None):
+    def __init__(self, web_dir, cases_dir=None, port=0):
         web_dir = os.path.abspath(web_dir)
         cases_dir = os.path.abspath(cases_dir) if cases_dir else None
+        self.faults = faults = {}
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                                   **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+            def send_head(self):
+                fault = faults.get(os.path.basename(self.path.split("?", 1)[0]))
+                if isinstance(fault, int):
+                    self.send_error(fault)
+                    return None
+                if fault == "drop":
+                    with open(self.translate_path(self.path), "rb") as f:
+                        body = f.read()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/wasm")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body[:len(body) // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return None
+                return super().send_head()
+
+            def guess_type(self, path):
+                if faults.get(os.path.basename(path)) == "type":
+                    return "application/octet-stream"
+                return super().guess_type(path)
+
+            def end_headers(self):
+                # As a plain server may: the browser asks again at each visit.
+                self.send_header("Cache-Control", "no-cache")
+                super().end_headers()
 
             def translate_path(self, path):
                 path = path.split("?", 1)[0].split("#", 1)[0]
@@ -92,7 +124,8 @@ class Server:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.port = self.httpd.server_address[1]
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -105,7 +138,7 @@ class Server:
 class Browser:
     """Headless Chromium through chromedriver, with a fresh profile."""
 
-    def __init__(self, width=1024, height=800):
+    def __init__(self, width=1024, height=800, mobile=None):
         try:
             from selenium import webdriver
             from selenium.webdriver.chrome.service import Service
@@ -131,6 +164,12 @@ class Browser:
             options.add_argument(argument)
         self.driver = webdriver.Chrome(service=Service(executable_path=driver), options=options)
         self.driver.set_script_timeout(120)
+        if mobile:
+            # A phone: its screen in CSS pixels, three device pixels to each,
+            # and touch instead of a mouse.
+            self.cdp("Emulation.setDeviceMetricsOverride", width=mobile[0], height=mobile[1], deviceScaleFactor=3,
+                     mobile=True)
+            self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def open(self, url):
         self.driver.get(url)
@@ -140,6 +179,11 @@ class Browser:
 
     def cdp(self, command, **params):
         return self.driver.execute_cdp_cmd(command, params)
+
+    def rect(self, selector):
+        """An element's [left, top, width, height] in CSS pixels."""
+        return self.run("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                        "return [r.left, r.top, r.width, r.height];", selector)
 
     def wait_for(self, condition_js, timeout, what):
         return wait("for " + what, lambda: self.run("return " + condition_js), timeout, 0.05)
@@ -289,6 +333,44 @@ class Player:
             with open(os.path.join(os.environ["KL_SHOTS"], "shot%03d.png" % self.shots), "wb") as f:
                 f.write(data)
         return SourceView(read_png(data))
+
+
+class Finger:
+    """Touches the page through the DevTools protocol's touch events, as a
+    finger on a phone's screen would."""
+
+    def __init__(self, browser):
+        self.browser = browser
+
+    def _touch(self, kind, x=None, y=None):
+        points = [] if x is None else [dict(x=x, y=y, id=1, radiusX=4, radiusY=4, force=1)]
+        self.browser.cdp("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def centre(self, selector):
+        left, top, width, height = self.browser.rect(selector)
+        return left + width / 2, top + height / 2
+
+    def tap(self, selector, hold_s=0.05):
+        x, y = self.centre(selector)
+        self._touch("touchStart", x, y)
+        time.sleep(hold_s)
+        self._touch("touchEnd")
+
+    def hold(self, selector, seconds):
+        self.tap(selector, seconds)
+
+    def drag(self, x, y, dx, steps=10, step_s=0.02):
+        self._touch("touchStart", x, y)
+        for i in range(1, steps + 1):
+            time.sleep(step_s)
+            self._touch("touchMove", x + dx * i / steps, y)
+        time.sleep(step_s)
+        self._touch("touchEnd")
+
+    def drag_picture(self, dx):
+        """Across the picture, from its middle, by dx CSS pixels."""
+        x, y = self.centre("#screen")
+        self.drag(x - dx / 2, y, dx)
 
 
 class SourceView:

@@ -1,11 +1,15 @@
 // Draws the desktop icon of both games: a falling square and the green ball
 // among a few stars on a black tile, in the colours of the 256-colour palette.
 //
-//   make_icon ICON_DIR PIXELS_CPP
+//   make_icon ICON_DIR PIXELS_CPP [WEB_DIR]
 //
 // writes ICON_DIR/NxN/apps/korvalinx.png (RGBA) for every size of kIconSizes,
 // as the hicolor theme lays them out, and PIXELS_CPP: the 64x64 picture as the
-// array that icon_pixels.h declares, for the window icon.
+// array that icon_pixels.h declares, for the window icon. With WEB_DIR, also
+// the icons of the web app: icon-192.png and icon-512.png as on the desktop,
+// and the tile filling the whole square (the system cuts its own shape out of
+// it) with the design inside its safe zone, icon-maskable-512.png, and
+// apple-touch-icon.png at 180.
 //
 // Each size is drawn on its own rather than scaled from a large one, so that
 // the square's edges and the stars fall on whole pixels at 16x16 as at 256x256;
@@ -184,6 +188,32 @@ std::vector<uint8_t> drawIcon(int side) {
     return canvas.rgba();
 }
 
+// The design on a black square that fills the picture to its edges, within
+// the central circle that every mask keeps (80 % of the side).
+std::vector<uint8_t> drawFullBleedIcon(int side) {
+    const int inner = side * 4 / 5;
+    const int offset = (side - inner) / 2;
+    const std::vector<uint8_t> design = drawIcon(inner);
+    const Rgba black = paletteColour(kTileColour);
+    std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            Rgba pixel = black;
+            const int dx = x - offset, dy = y - offset;
+            if (dx >= 0 && dy >= 0 && dx < inner && dy < inner) {
+                const uint8_t* d = &design[(static_cast<size_t>(dy) * inner + dx) * 4];
+                paint(pixel, Rgba{double(d[0]), double(d[1]), double(d[2]), 1.0}, d[3] / 255.0);
+            }
+            uint8_t* out = &rgba[(static_cast<size_t>(y) * side + x) * 4];
+            out[0] = static_cast<uint8_t>(std::lround(pixel.red));
+            out[1] = static_cast<uint8_t>(std::lround(pixel.green));
+            out[2] = static_cast<uint8_t>(std::lround(pixel.blue));
+            out[3] = 255;
+        }
+    }
+    return rgba;
+}
+
 bool writeRgbaPng(const std::string& path, int side, const std::vector<uint8_t>& rgba) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -239,8 +269,8 @@ bool writePixelsSource(const std::string& path, const std::vector<uint8_t>& rgba
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_icon ICON_DIR PIXELS_CPP\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_icon ICON_DIR PIXELS_CPP [WEB_DIR]\n");
         return 2;
     }
     namespace fs = std::filesystem;
@@ -253,6 +283,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!writeRgbaPng((folder / "korvalinx.png").string(), side, drawIcon(side))) return 1;
+    }
+    if (argc == 4) {
+        const fs::path web(argv[3]);
+        if (!writeRgbaPng((web / "icon-192.png").string(), 192, drawIcon(192)) ||
+            !writeRgbaPng((web / "icon-512.png").string(), 512, drawIcon(512)) ||
+            !writeRgbaPng((web / "icon-maskable-512.png").string(), 512, drawFullBleedIcon(512)) ||
+            !writeRgbaPng((web / "apple-touch-icon.png").string(), 180, drawFullBleedIcon(180)))
+            return 1;
     }
     return writePixelsSource(argv[2], drawIcon(icon::kIconSide)) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// The page around a game: loads the program, shows what it reports, and
-// offers to start again once it has ended. With ?script=URL the program runs
+// The page around a game: loads the program (loader.js), shows what it
+// reports, gives it the keys, the mouse and the touch controls
+// (touch_controls.js), and offers to start again once it has ended. With ?script=URL the program runs
 // that headless script instead, on its virtual clock, in a folder of its own;
 // the files the script writes are then offered for download, and tests read
 // them through window.klPage.
@@ -15,7 +16,8 @@
   var page = window.klPage = {
     program: program,
     mode: scriptUrl ? 'script' : 'play',
-    state: 'loading',   // then 'running', then 'ended'
+    state: 'loading',   // then 'running', then 'ended'; or 'failed' (failure says why)
+    failure: null,
     exitStatus: null,
     firstFrameMs: 0,    // performance.now() of the first picture drawn
     startedMs: 0,       // of the program's start, and of its end
@@ -32,12 +34,25 @@
     },
   };
 
-  function notice(text) {
+  // A line for the player; retry: with a "Try again" button.
+  function notice(text, retry) {
     page.messages.push(text);
     var line = document.createElement('div');
     line.textContent = text;
+    if (retry) {
+      var again = document.createElement('button');
+      again.type = 'button';
+      again.textContent = 'Try again';
+      again.addEventListener('click', function() { location.reload(); });
+      line.appendChild(document.createTextNode(' '));
+      line.appendChild(again);
+    }
     byId('notice').appendChild(line);
   }
+
+  // The programs' own messages begin with their name; the rest of what
+  // comes on standard error is the tool chain's, for the console only.
+  function programMessage(text) { return /^korvalinx(-classic)?: /.test(text); }
 
   function offerFiles() {
     var list = byId('ended-files');
@@ -75,32 +90,111 @@
     print: function(text) { console.log(text); },
     printErr: function(text) {
       console.warn(text);
-      notice(text);
+      if (programMessage(text)) notice(text);
     },
     klOnNotice: notice,
+    klOnStoreRefused: function(reason) {
+      console.warn('Korva Linx: no storage:', reason);
+      notice(klLoader.sentence('storage'), true);
+    },
+    klOnSteering: steeringChanged,
     klOnSound: function(state) {
       soundHint.hidden = page.mode === 'script' || state === 'running';
     },
     klOnFirstFrame: function(ms) {
       page.firstFrameMs = ms;
+      klLoader.loaded();
       if (page.state === 'loading') page.state = 'running';
+      if (page.mode === 'play') klLoader.registerWorker();
     },
     klOnEnd: ended,
     onRuntimeInitialized: function() { page.startedMs = performance.now(); },
     onAbort: function(what) {
-      notice('The program stopped: ' + what);
-      ended(1);
+      console.error('Korva Linx: the program stopped:', what);
+      if (page.state === 'ended') return;
+      page.state = 'failed';
+      klLoader.fail('stopped');
     },
   };
   if (page.mode === 'script') soundHint.hidden = true;
+  klLoader.onFailure = function(what) {
+    page.state = 'failed';
+    page.failure = what;
+    page.messages.push(klLoader.sentence(what));
+  };
 
+  // ---- The mouse ------------------------------------------------------------
   // The mouse driver follows the mouse's motion: across the picture's
-  // width is across its whole range.
-  stage.addEventListener('mousemove', function(event) {
-    if (!Module.calledRun || page.state !== 'running' || !event.movementX) return;
+  // width is across its whole range. While the mouse steers a run, the
+  // pointer is locked to the picture, so that its motion is never stopped
+  // by the screen's edge; it is free in menus, pauses, prompts and name
+  // entry, after Esc and when the tab is left (until a click on the
+  // picture, or the next run).
+  var motionRest = 0;
+  function mouseMoved(dx) {
+    if (!Module.calledRun || page.state !== 'running') return;
+    motionRest += dx;
+    var whole = Math.trunc(motionRest);
+    motionRest -= whole;
+    if (!whole) return;
     var width = Math.round(byId('screen').getBoundingClientRect().width);
-    Module._kl_mouse_moved(Math.round(event.movementX), width);
+    Module._kl_mouse_moved(whole, width);
+  }
+  stage.addEventListener('mousemove', function(event) {
+    if (event.movementX) mouseMoved(event.movementX);
   });
+
+  var steering = false, pointerFreed = false, lockWanted = false;
+  page.steering = false;
+  function lockPointer() {
+    if (!steering || pointerFreed || klTouch.active || document.pointerLockElement === stage ||
+        !stage.requestPointerLock)
+      return;
+    lockWanted = true;
+    try {
+      var asked = stage.requestPointerLock();
+      if (asked && asked.catch) asked.catch(function() { lockWanted = false; });
+    } catch (e) {
+      lockWanted = false;
+    }
+  }
+  function freePointer() {
+    lockWanted = false;
+    if (document.pointerLockElement === stage) document.exitPointerLock();
+  }
+  document.addEventListener('pointerlockchange', function() {
+    // Lost while wanted: the player pressed Esc or left the tab.
+    if (document.pointerLockElement !== stage && lockWanted) {
+      lockWanted = false;
+      pointerFreed = true;
+    }
+  });
+  stage.addEventListener('click', function() {
+    pointerFreed = false;
+    lockPointer();
+  });
+  function steeringChanged(now) {
+    steering = page.steering = now;
+    klTouch.steering(now);
+    if (now) {
+      pointerFreed = false;
+      lockPointer();
+      steerHint();
+    } else {
+      freePointer();
+    }
+  }
+
+  // How the run is steered, said once as the game starts steering.
+  var hinted = false;
+  function steerHint() {
+    if (hinted || page.mode !== 'play') return;
+    hinted = true;
+    var hint = byId('hint');
+    hint.textContent = klTouch.active ? 'Drag across the picture to steer.'
+      : program === 'korvalinx' ? 'The mouse steers. T: the SHIFT keys instead.' : 'The mouse steers.';
+    setTimeout(function() { hint.textContent = ''; }, 8000);
+  }
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -108,17 +202,57 @@
     stage.focus();
   }
   byId('fullscreen').addEventListener('click', toggleFullscreen);
-  stage.addEventListener('keydown', function(event) {
-    if (event.altKey && !event.ctrlKey && event.key === 'Enter') {
+
+  // ---- Keys -----------------------------------------------------------------
+  // The game takes its keys from the whole page (the program listens on the
+  // document). The page's own fields and buttons keep theirs, and a click
+  // anywhere else gives the keys back to the game.
+  function pageControl(element) {
+    return element && element.closest && element.closest('input, textarea, select, button, a[href]');
+  }
+  window.addEventListener('keydown', function(event) {
+    if (event.altKey && !event.ctrlKey && event.key === 'Enter' && !pageControl(event.target)) {
       event.preventDefault();
+      event.stopPropagation();
       if (!event.repeat) toggleFullscreen();
+      return;
     }
+    if (pageControl(event.target) || page.state !== 'running') event.stopPropagation();
   }, true);
-  stage.addEventListener('pointerdown', function() { stage.focus(); });
+  window.addEventListener('keyup', function(event) {
+    if (pageControl(event.target) && event.key !== 'Shift') event.stopPropagation();
+  }, true);
+  document.addEventListener('pointerdown', function(event) {
+    if (!pageControl(event.target)) stage.focus({preventScroll: true});
+  });
+  document.addEventListener('click', function(event) {
+    var control = pageControl(event.target);
+    // (The touch controls never take the focus; one of them gives it to the phone's keyboard.)
+    if (control && control.tagName === 'BUTTON' && !control.closest('#touch') && page.state === 'running')
+      stage.focus({preventScroll: true});
+  });
+  // No context menu, selection or zoom by a long press on the game.
+  document.addEventListener('contextmenu', function(event) {
+    if (!pageControl(event.target)) event.preventDefault();
+  });
   byId('again').addEventListener('click', function() { location.reload(); });
   stage.focus();
 
-  var code = document.createElement('script');
-  code.src = program + '.js';
-  document.body.appendChild(code);
+  klTouch.setup(program, {
+    stage: stage,
+    key: function(name) { Module.klPageKey && Module.klPageKey(name); },
+    shift: function(bit, held) { Module.klPageShift && Module.klPageShift(bit, held); },
+    mouseMoved: mouseMoved,
+  });
+
+  // A page kept for play without network looks for a newer build first.
+  if (page.mode === 'play') {
+    klLoader.newerBuild(4000).then(function(newer) {
+      page.updateCheckedMs = performance.now();
+      if (newer) location.reload();
+      else klLoader.load(program, Module);
+    });
+  } else {
+    klLoader.load(program, Module);
+  }
 })();
