@@ -17,6 +17,11 @@ int fcntl(int fd, int command, ...) {
         if (copy >= 0) _setmode(copy, _O_BINARY);
         return copy;
     }
+    if (command == F_GETFD) {
+        if (_get_osfhandle(fd) != -1) return 0;
+        errno = EBADF;
+        return -1;
+    }
     if (command == F_GETFL || command == F_SETFL) return 0;
     errno = EINVAL;
     return -1;
@@ -37,6 +42,25 @@ int mkostemp(char* name, int flags) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+int kl_stat(const char* path, struct stat* status) {
+    if ((stat)(path, status) != 0) return -1;
+    HANDLE file = CreateFileW(host::widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info)) {
+        // The 64-bit file index and the volume, folded into the fields'
+        // widths (st_ino has 16 bits).
+        const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        status->st_ino = static_cast<decltype(status->st_ino)>(index & 0xFFFF);
+        status->st_dev = static_cast<decltype(status->st_dev)>(info.dwVolumeSerialNumber ^
+                                                              static_cast<uint32_t>((index >> 16) * 2654435761u) ^
+                                                              static_cast<uint32_t>(index >> 48));
+    }
+    CloseHandle(file);
+    return 0;
 }
 
 int kl_replacing_rename(const char* from, const char* to) {

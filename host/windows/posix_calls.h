@@ -22,16 +22,25 @@
 #define O_DIRECTORY 0
 #define O_NOFOLLOW 0
 #define S_ISSOCK(mode) 0
+#define O_NOCTTY 0
+// Windows has no SIGPIPE: a write to a pipe without reader just fails. The
+// number makes signal() refuse it, harmlessly.
+#define SIGPIPE 13
+// Links are followed by Windows' own calls (host/windows/folder_file_windows.cpp).
+#define S_ISLNK(mode) 0
+#define lstat stat
 // The longest name of one file or folder that Windows takes.
 #ifndef NAME_MAX
 #define NAME_MAX 255
 #endif
 
+#define F_GETFD 4
 #define F_GETFL 1
 #define F_SETFL 2
 #define F_DUPFD_CLOEXEC 3
 
-// Only what the host code asks: the flags (none to change) and a duplicate.
+// Only what the host code asks: whether fd is open, the flags (none to
+// change) and a duplicate.
 int fcntl(int fd, int command, ...);
 
 // Folders have no permission bits to give on Windows.
@@ -41,6 +50,17 @@ inline int fsync(int fd) { return _commit(fd); }
 
 // A new file from template's trailing XXXXXX, created exclusively.
 int mkostemp(char* name, int flags);
+
+// Files beside a folder that a FolderFile holds, named by its number.
+int openat(int folder, const char* name, int flags, ...);
+int unlinkat(int folder, const char* name, int flags);
+int faccessat(int folder, const char* name, int mode, int flags);
+
+// stat with an identity of the file in st_dev and st_ino (msvcrt gives the
+// drive and 0), so that two names of one file compare equal, as on POSIX.
+// A function-like macro: `struct stat` stays as it is.
+int kl_stat(const char* path, struct stat* status);
+#define stat(path, status) kl_stat(path, status)
 
 // rename that replaces an existing file, written through to the disk.
 int kl_replacing_rename(const char* from, const char* to);
