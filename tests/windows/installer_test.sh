@@ -48,7 +48,6 @@ cp "$build/play/korvalin.ttl" "$WORK/headless/"
 printf 'at 1 shot menu.png\nat 1.5 key Esc\n' >"$WORK/menu.txt"
 run_headless "$native/korvalinx" "$WORK/menu.txt"
 
-start_x
 # start returns as soon as the shortcut's program runs; the prefix is idle
 # once that has ended.
 (
