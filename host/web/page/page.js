@@ -184,6 +184,8 @@
       steerHint();
     } else {
       freePointer();
+      // How to steer is no news in a pause, a prompt or a table.
+      byId('hint').textContent = '';
     }
   }
 

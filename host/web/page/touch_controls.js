@@ -49,6 +49,11 @@
       hold.textContent = side === 'left' ? '◀ SHIFT' : 'SHIFT ▶';
       hold.setAttribute('aria-label', (side === 'left' ? 'Left' : 'Right') + ' SHIFT, held');
       element.appendChild(hold);
+    } else {
+      // The room below the buttons, for a drag.
+      var room = document.createElement('div');
+      room.className = 'room';
+      element.appendChild(room);
     }
     return element;
   }
