@@ -34,9 +34,12 @@ var all = function(selector) { return Array.prototype.slice.call(document.queryS
 return {
   overflow: document.documentElement.scrollWidth - innerWidth,
   cut: all('#bar > *, #touch button, #touch .hold').filter(function(e) {
-    var r = e.getBoundingClientRect();
-    return r.left < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5 || e.scrollWidth > e.clientWidth + 1;
-  }).map(function(e) { return e.id || e.dataset.key || e.className; }),
+    var r = e.getBoundingClientRect(), bar = document.getElementById('bar').getBoundingClientRect();
+    var within = e.parentNode.id !== 'bar' ||
+      r.left >= bar.left - 0.5 && r.right <= bar.right + 0.5 && r.bottom <= bar.bottom + 0.5;
+    return !within || r.left < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5 ||
+      e.scrollWidth > e.clientWidth + 1;
+  }).map(function(e) { return e.id || e.dataset.key || e.tagName; }),
   picture: box(document.getElementById('screen')),
   stage: box(document.getElementById('stage')),
   pads: all('.pad').map(box),
