@@ -3,13 +3,18 @@
 #               per-user folder where the installed game keeps its tables
 #   make test   install what is missing, build, and run every test
 #               (once normally, once under AddressSanitizer and UBSan,
-#               then the fuzz targets for a bounded time)
+#               then the fuzz targets for a bounded time), and end with
+#               one line "N passed, N failed" over all of them
 #   make bench  build for speed (Release) and run every benchmark
-#   make package  build the Debian package build/korvalinx_<version>_<arch>.deb
+#   make package  build the Debian package build-play/korvalinx_<version>_<arch>.deb
 #   make web    build both games for the browser into build-web/
 #   make serve  build them and serve the page on localhost (HOST=0.0.0.0:
 #               on every address, for a phone on the same network)
+#
+# Each purpose has a build folder of its own, so that switching between them
+# rebuilds nothing. Builds are quiet: V=1 shows every command.
 
+BUILD_PLAY ?= build-play
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
@@ -20,6 +25,25 @@ HOST       ?= 127.0.0.1
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 GAME       ?= korvalinx
 ARGS       ?=
+V          ?= 0
+
+# configure DIR OPTIONS [PREFIX] / compile DIR [PREFIX]: CMake's steps for one
+# build folder (PREFIX: emcmake for the browser's). Quiet unless V=1: only
+# warnings and errors, no line per file, no "Entering directory".
+ifeq ($(V),1)
+CMAKE_MESSAGES := ON
+CONFIGURE_OUTPUT :=
+BUILD_TOOL_OPTIONS := VERBOSE=1
+else
+CMAKE_MESSAGES := OFF
+CONFIGURE_OUTPUT := >/dev/null
+BUILD_TOOL_OPTIONS := --no-print-directory
+endif
+configure = @echo "Configuring $(1)/" && $(3) cmake -S . -B $(1) -DCMAKE_RULE_MESSAGES=$(CMAKE_MESSAGES) -DCMAKE_TARGET_MESSAGES=$(CMAKE_MESSAGES) $(2) $(CONFIGURE_OUTPUT)
+compile = @echo "Building in $(1)/" && $(2) cmake --build $(1) -j $(JOBS) -- $(BUILD_TOOL_OPTIONS)
+# stage NAME DIR CTEST_OPTIONS...: one stage of the tests; its counts are kept
+# in DIR for the summary at the end, and a failing stage does not stop the next.
+stage = @sh tools/test-stages.sh run $(1) $(2) -j $(JOBS) $(3)
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
@@ -37,51 +61,60 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: play play-classic build test bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: play play-classic build test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
 # Options for the game: make play ARGS="--fullscreen".
 play: deps build
-	@sh tools/player-folder.sh play $(BUILD) $(GAME) $(ARGS)
+	@sh tools/player-folder.sh play $(BUILD_PLAY) $(GAME) $(ARGS)
 
 play-classic: GAME = korvalinx-classic
 play-classic: play
 
-# Playing needs neither GoogleTest nor the tests.
+# The players' build: the programs as a package ships them, without the
+# tests, the benchmarks or the tests' checks (KL_CHECK_VIDEO_MARKS).
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,$(BUILD_PLAY),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=OFF -DKL_BENCH=OFF)
+	$(call compile,$(BUILD_PLAY))
 
 # The browser tests (label web) load the web build; they run once, with the
-# normal build.
+# normal build. The summary's last line is "N passed, N failed" (CI reads it);
+# its status is that of all the stages together.
 test: deps-test
-	$(MAKE) web-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB))
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON
-	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -LE web
-	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKL_FUZZ=ON -DKL_TESTS=OFF
-	cmake --build $(BUILD_FUZZ) -j $(JOBS)
-	cd $(BUILD_FUZZ) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory web-build
+	@sh tools/test-stages.sh forget $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	@$(MAKE) --no-print-directory test-build
+	$(call stage,tests,$(BUILD))
+	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON)
+	$(call compile,$(BUILD_ASAN))
+	$(call stage,sanitizers,$(BUILD_ASAN),-LE web)
+	$(call configure,$(BUILD_FUZZ),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKL_FUZZ=ON -DKL_TESTS=OFF)
+	$(call compile,$(BUILD_FUZZ))
+	$(call stage,fuzz,$(BUILD_FUZZ))
+	@sh tools/test-stages.sh summary $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
 
-# The package is made of what `build` built; CPack strips the programs.
+# The tests' build alone, for running single tests: cd build && ctest -R NAME.
+test-build:
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
+	$(call compile,$(BUILD))
+
+# The package is made of the players' build; CPack strips the programs.
 package: deps-package build
-	cd $(BUILD) && cpack
+	cd $(BUILD_PLAY) && cpack
 
+# The figures' table is printed last and kept in $(BUILD_BENCH)/bench-table.md.
 bench: deps-bench
-	$(MAKE) web-build
-	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF
-	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	@$(MAKE) --no-print-directory web-build
+	$(call configure,$(BUILD_BENCH),-DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF)
+	$(call compile,$(BUILD_BENCH))
 	KL_WEB_BUILD=$(abspath $(BUILD_WEB)) sh bench/run.sh $(BUILD_BENCH)
 
 web: deps-web web-build
 
 web-build:
-	$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release
-	$(WEB_ENV) cmake --build $(BUILD_WEB) -j $(JOBS)
+	$(call configure,$(BUILD_WEB),-DCMAKE_BUILD_TYPE=Release,$(WEB_ENV) emcmake)
+	$(call compile,$(BUILD_WEB),$(WEB_ENV))
 
 serve: web
 	python3 tools/serve-web.py $(BUILD_WEB) $(PORT) $(HOST)
@@ -108,5 +141,5 @@ deps-package:
 # Tables that an earlier `make play` kept in a build folder are moved to the
 # per-user folder first: clean never deletes a player's tables.
 clean:
-	@sh tools/player-folder.sh rescue $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH) $(BUILD_WEB)
+	@sh tools/player-folder.sh rescue $(BUILD_PLAY) $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
+	rm -rf $(BUILD_PLAY) $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH) $(BUILD_WEB)

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The figures of the browser build, in Debian's headless Chromium (software
 rendering, as on a machine without a GPU): what the page of one game loads,
-compressed; the time from opening the page on localhost to the first frame
-of the menu; the star steps of the menu in real time and the CPU the
-page's process takes (and its main thread), beside the CPU of a bare page
-that only shows a canvas of the same size at the display's rate; and the
-speed of a headless script in the page. The menu's star steps are timed
-once more while a busy loop runs on every core of the machine (--busy-cores
-N for fewer, 0 to leave it out): the page then waits for a CPU as a
-player's would beside a build or a game.
+compressed (its worker and manifest too, where it has them); the time from
+opening the page on localhost to the first frame of the menu; the star
+steps of the menu in real time and the CPU that the page's process (and its
+main thread) and Chromium's GPU process take, beside the same for a bare
+page that shows the menu's stars in a canvas of the same size at the same
+beat (web_canvas_floor.html); and the speed of a headless script in the
+page. The menu's star steps are timed once more while a busy loop runs on
+every core of the machine (--busy-cores N for fewer, 0 to leave it out):
+the page then waits for a CPU as a player's would beside a build or a game.
 
     bench/web_bench.py [--busy-cores N] WEB_BUILD
 
@@ -32,14 +33,65 @@ STEPS_SECONDS = 10
 SETTLE_SECONDS = 3
 
 
-def transfer_bytes(web_build, program):
+# The files a page loads, as the page itself lists them, with its manifest
+# and service worker, which the browser loads for it.
+LOADED_FILES = """
+var done = arguments[arguments.length - 1];
+var urls = [location.href].concat(performance.getEntriesByType('resource').map(function(e) { return e.name; }));
+var manifest = document.querySelector('link[rel=manifest]');
+if (manifest) urls.push(manifest.href);
+if (!navigator.serviceWorker) return done(urls);
+navigator.serviceWorker.getRegistration().then(function(r) {
+  var worker = r && (r.active || r.waiting || r.installing);
+  if (worker) urls.push(worker.scriptURL);
+  done(urls);
+}, function() { done(urls); });
+"""
+
+
+def transfer_bytes(browser, server, web_build, program):
     """Every file the page of one game loads, each gzip-compressed as a web
     server sends it."""
+    browser.open(server.url + program + ".html")
+    browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the first picture")
+    names = set()
+    for url in browser.driver.execute_async_script(LOADED_FILES):
+        if url.startswith(server.url):
+            names.add(url[len(server.url):].split("?", 1)[0].split("#", 1)[0] or "index.html")
     total = 0
-    for name in (program + ".html", "page.js", "page.css", program + ".js", program + ".wasm"):
-        with open(os.path.join(web_build, name), "rb") as f:
-            total += len(gzip.compress(f.read(), 9))
-    return total
+    for name in sorted(names):
+        path = os.path.join(web_build, name)
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                total += len(gzip.compress(f.read(), 9))
+    return total, sorted(names)
+
+
+# Whether the page has a service worker at work (given 10 s to install).
+HAS_WORKER = """
+var done = arguments[arguments.length - 1];
+if (!navigator.serviceWorker) return done(false);
+navigator.serviceWorker.getRegistration().then(function(r) {
+  if (!r) return done(false);
+  setTimeout(function() { done(false); }, 10000);
+  navigator.serviceWorker.ready.then(function() { done(true); });
+}, function() { done(false); });
+"""
+
+
+def first_frames(browser, server):
+    """The times from opening the menu's page to its first frame, in ms."""
+    firsts = []
+    for _ in range(5):
+        browser.open(server.url + "korvalinx.html")
+        firsts.append(browser.wait_for("window.klPage && klPage.firstFrameMs", 30, "the first frame"))
+        browser.open("about:blank")
+    return firsts
+
+
+def print_first_frames(prefix, firsts):
+    print("%sfirst_frame_median_ms %.1f" % (prefix, statistics.median(firsts)))
+    print("%sfirst_frame_worst_ms %.1f" % (prefix, max(firsts)))
 
 
 def cpu_seconds(pid, tid=None):
@@ -134,10 +186,6 @@ def main():
         busy_cores = int(arguments[1])
         arguments = arguments[2:]
     web_build = os.path.abspath(arguments[0] if arguments else "build-web")
-    for program in ("korvalinx", "korvalinx-classic"):
-        print("transfer_gzip_bytes_%s %d" % (program.replace("-", "_"), transfer_bytes(web_build, program)))
-    sys.stdout.flush()
-
     cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "web-cases")
     os.makedirs(cases, exist_ok=True)
     steps = 300000
@@ -147,15 +195,28 @@ def main():
     server = web_support.Server(web_build, cases)
     browser = web_support.Browser(1280, 1000)
     try:
+        for program in ("korvalinx", "korvalinx-classic"):
+            total, names = transfer_bytes(browser, server, web_build, program)
+            print("transfer_gzip_bytes_%s %d" % (program.replace("-", "_"), total))
+            print("transfer_files_%s %s" % (program.replace("-", "_"), ",".join(names)))
+        sys.stdout.flush()
+
+        # Online: every file from the server, past any service worker.
         browser.cdp("Network.enable")
         browser.cdp("Network.setCacheDisabled", cacheDisabled=True)
-        firsts = []
-        for _ in range(5):
-            browser.open(server.url + "korvalinx.html")
-            firsts.append(browser.wait_for("klPage.firstFrameMs", 30, "the first frame"))
-            browser.open("about:blank")
-        print("first_frame_median_ms %.1f" % statistics.median(firsts))
-        print("first_frame_worst_ms %.1f" % max(firsts))
+        browser.cdp("Network.setBypassServiceWorker", bypass=True)
+        print_first_frames("", first_frames(browser, server))
+        browser.cdp("Network.setBypassServiceWorker", bypass=False)
+        browser.cdp("Network.setCacheDisabled", cacheDisabled=False)
+        # Offline: from the service worker's cache, where the page has one.
+        browser.open(server.url + "korvalinx.html")
+        browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the first picture")
+        if browser.driver.execute_async_script(HAS_WORKER):
+            browser.cdp("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                        uploadThroughput=-1)
+            print_first_frames("offline_", first_frames(browser, server))
+            browser.cdp("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                        uploadThroughput=-1)
 
         print("machine_load_1min %.1f" % os.getloadavg()[0])
         periods, (page, main, gpu) = menu_steps(browser, server)
@@ -166,15 +227,22 @@ def main():
         print("menu_cpu_gpu_process_pct %.1f" % gpu)
         print_periods("", periods)
         sys.stdout.flush()
+        menu_cost = page + gpu
 
-        # The same canvas shown by a page that does nothing else.
+        # The menu's stars in a canvas of the same size, shown by a page
+        # that does nothing else.
         browser.open(server.url + "cases/web_canvas_floor.html?width=%d&height=%d&cssWidth=%d&cssHeight=%d" %
                      tuple(canvas))
         browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the bare canvas")
         time.sleep(SETTLE_SECONDS)
         page, main, gpu = measure_cpu(browser, STEPS_SECONDS)
         print("canvas_pixels %dx%d" % (canvas[0], canvas[1]))
+        print("canvas_css_pixels %dx%d" % (canvas[2], canvas[3]))
         print("canvas_floor_cpu_page_process_pct %.1f" % page)
+        print("canvas_floor_cpu_page_main_thread_pct %.1f" % main)
+        print("canvas_floor_cpu_gpu_process_pct %.1f" % gpu)
+        # Renderer and GPU process together, the menu's over the floor's.
+        print("menu_over_floor_cpu %.2f" % (menu_cost / max(page + gpu, 0.1)))
         sys.stdout.flush()
 
         if busy_cores > 0:

@@ -18,7 +18,10 @@ struct ClassicRun {
     int16_t elapsedSeconds;
     int16_t minutesShown;
     int16_t secondsShown;
-    float runStartSecond;
+    // Whole seconds of the time of day at the clock start. A float (as the
+    // DOS game held it) loses whole seconds past 2^24 s, which the clock
+    // reaches in a long session; a double holds every one exactly.
+    double runStartSecond;
 };
 
 extern ClassicRun run;

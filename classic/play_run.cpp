@@ -89,7 +89,7 @@ int16_t levelForSeconds(int16_t elapsedSeconds) {
 }
 
 void clockTick() {
-    int16_t elapsed = roundToInt16(std::floor(timeOfDay()) - static_cast<double>(run.runStartSecond));
+    int16_t elapsed = roundToInt16(std::floor(timeOfDay()) - run.runStartSecond);
     // A pause can carry the time past 4:30 unseen; the run then ends at once
     // with the time-out's score and clock.
     if (elapsed >= kTimeOutSeconds) {
@@ -134,7 +134,7 @@ void startRun() {
     writeGraphicsText(15, 34, "0:00");
     waitSeconds(1.0);
     drawGrid();
-    run.runStartSecond = static_cast<float>(std::floor(timeOfDay()));
+    run.runStartSecond = std::floor(timeOfDay());
     enableClock();
 }
 

@@ -76,7 +76,8 @@ ClassicScreen runTopTen() {
         std::string name = enterName(entryPlace);
         if (name.size() > kStoredNameLength) name.resize(kStoredNameLength);
         topTen.place[entryPlace - 1].name = name;
-        if (!name.empty()) saveFailed = !saveTopTen(topTen);
+        const TopTenEntry entered = topTen.place[entryPlace - 1];
+        if (!name.empty()) saveFailed = !saveTopTen(entered, topTen);
     }
     clearEgaScreen();
     showTopTen();

@@ -47,9 +47,14 @@ bool findTopTenFile(std::string& fileName);
 // Default list, then the places the file holds. False when there is no file,
 // or only one that cannot be read.
 bool loadTopTen(TopTenTable& table);
-// Replaces the file as a whole (or creates korva.bst); a file that exists but
-// cannot be read is never replaced. On failure the old file stays as it was
-// and one line on standard error says why.
-bool saveTopTen(const TopTenTable& table);
+// Puts run (its name typed) into the list file as it is at this moment, by
+// the rules of places (into a new list at place 1), replacing the file as a
+// whole or creating korva.bst, and leaves the list as saved in table; a file
+// that exists but cannot be read is never replaced. False when nothing was
+// saved: the file could not be written (the old file then stays as it was),
+// or it changed since it was loaded and the run no longer earns a place in
+// it (table then holds the list as it is). One line on standard error then
+// says why.
+bool saveTopTen(const TopTenEntry& run, TopTenTable& table);
 
 }  // namespace classic

@@ -12,7 +12,10 @@ namespace {
 constexpr const char* kFileName = "korva.bst";
 constexpr char kEndOfFileMark = 26;
 // Twenty short lines; a file far larger than any list is read only this far.
-constexpr size_t kReadCapBytes = 1 << 20;
+// Of each line only as much is kept as a name may hold, so that an overlong
+// line hides none of the places after it, and the names written back (never
+// longer) are read back whole.
+constexpr FileReading kListReading{size_t{1} << 20, kNameInputLength};
 
 // Reads the list file's fields the way they were written: name lines up to
 // the line end, then number fields. A list edited on Linux ends its lines with
@@ -159,16 +162,41 @@ bool loadTopTen(TopTenTable& table) {
     // A file that cannot be read counts as none (the save then refuses to
     // replace it).
     std::string bytes;
-    if (!readWholeFile(fileName, bytes, kReadCapBytes)) return false;
+    if (!readDataFile(fileName, kListReading, bytes)) return false;
     parseTopTen(bytes, table);
     return true;
 }
 
-bool saveTopTen(const TopTenTable& table) {
+bool saveTopTen(const TopTenEntry& run, TopTenTable& table) {
     std::string fileName;
     if (!findTopTenFile(fileName)) fileName = kFileName;
+    // Another game may have saved since this one loaded the list: the run
+    // goes into the list as it is now, by the same rules. Alone, this gives
+    // exactly the list the player saw.
+    TopTenTable now;
+    bool outplaced = false;
     std::string error;
-    if (replaceFileAtomically(fileName, formatTopTen(table), error)) return true;
+    const bool saved = updateFileAtomically(
+        fileName, kListReading,
+        [&](bool exists, const std::string& current, std::string& replacement, std::string& why) {
+            setDefaultTopTen(now);
+            int place = 1;
+            if (exists) {
+                parseTopTen(current, now);
+                place = insertRun(now, run.seconds);
+            }
+            if (place == 0) {
+                outplaced = true;
+                why = "the list changed meanwhile, and the run no longer earns a place in it";
+                return false;
+            }
+            now.place[place - 1] = run;
+            replacement = formatTopTen(now);
+            return true;
+        },
+        error);
+    if (saved || outplaced) table = now;
+    if (saved) return true;
     reportSaveFailure(fileName, error);
     return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // The actual name of the file in the current directory whose name equals
@@ -16,20 +17,46 @@
 // and then the all-capitals name are tried directly.
 std::string findDataFile(const char* lowerCaseName);
 
-// Reads the ordinary file into bytes, at most maxBytes of it (the rest counts
-// as lying past its end). Returns false when it cannot be opened or read;
-// bytes is then empty.
+// How much of a data file is read.
+struct FileReading {
+    size_t maxBytes;  // the rest counts as lying past the file's end
+    // When not 0: of each line (ended by CR or LF) only its first
+    // maxLineBytes bytes and its end are kept, so that the lines after an
+    // overlong one are still read; the file is then read up to
+    // kMostScannedBytes, however few bytes are kept.
+    size_t maxLineBytes = 0;
+};
+inline constexpr size_t kMostScannedBytes = size_t{64} << 20;
+
+// Reads the ordinary file into bytes as reading says. Returns false when it
+// cannot be opened or read; bytes is then empty.
+bool readDataFile(const std::string& name, const FileReading& reading, std::string& bytes);
+// readDataFile of at most maxBytes, lines whole.
 bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes);
 
-// Replaces the file's whole content with bytes. A symbolic link is followed,
-// and the file it leads to is replaced. The new content goes into a fresh
-// temporary file beside that file (created exclusively, named NAME.PID.RANDOM.tmp),
-// is flushed to the disk and renamed over it; on any failure the temporary
-// file is removed. Temporary files of that pattern which a killed program
-// left behind (their program no longer runs) are removed on the way.
+// What a save makes of its file as the file is at the moment of saving:
+// exists tells whether there is one, current holds its bytes (read as the
+// save was told). Sets replacement and returns true, or returns
+// false with the reason in error to write nothing.
+using FileUpdate =
+    std::function<bool(bool exists, const std::string& current, std::string& replacement, std::string& error)>;
+
+// Reads the file afresh and replaces its whole content with what update makes
+// of it, under an exclusive lock held from the reading to the renaming: saves
+// of several programs at once each see the file as the one before left it.
+// A symbolic link is followed, and the file it leads to is replaced, however
+// deep its folder. The new content goes into a fresh temporary file beside
+// that file (created exclusively, named NAME.PID.RANDOM.tmp), is flushed to
+// the disk and renamed over it; on any failure the temporary file is removed.
+// Temporary files of that pattern which a killed program left behind (their
+// program no longer runs) are removed on the way.
 //
 // Refused, with nothing written: a file that exists but cannot be read (it
 // holds a table nobody has seen, so replacing it could only lose data) or may
 // not be written, a link that leads to no file, anything but an ordinary file.
 // On failure error tells why and false is returned; the old file is whole.
+bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
+                          std::string& error);
+
+// updateFileAtomically with bytes for whatever the file holds now.
 bool replaceFileAtomically(const std::string& name, const std::string& bytes, std::string& error);

@@ -1,18 +1,29 @@
 #include "host/program.h"
 
 #include "host/backend.h"
+#include "host/game_inputs.h"
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/machine.h"
 #include "host/message_text.h"
 #include "host/platform.h"
+#include "host/realtime/session_recorder.h"
 #include "host/settings_file.h"
 #include "host/window_backend.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -123,9 +134,18 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
                 if (o == name) return true;
             return false;
         };
+        auto takesNoValue = [](const std::string& o) {
+            for (const char* name : {"--fullscreen", "--window", "--mute", "--run-in-background", "--no-sound",
+                                     "--help", "-h", "--version", "-V"})
+                if (o == name) return true;
+            return false;
+        };
+        if (!takesValue(option) && !takesNoValue(option))
+            return usageError("unknown option '" + printableValue(option) + "'");
         if (takesValue(option)) {
             std::string v = value();
-            if (missing) return usageError("option '" + option + "' needs a value");
+            // An empty value names nothing: no file, no size.
+            if (missing || v.empty()) return usageError("option '" + option + "' needs a value");
             if (option == "--size") {
                 if (!(options.size = parseWindowSize(v)))
                     return badValue(v, "WIDTHxHEIGHT (at least 320x240)");
@@ -161,10 +181,8 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             options.sound = false;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
-        } else if (option == "--version" || option == "-V") {
-            options.version = true;
         } else {
-            return usageError("unknown option '" + printableValue(option) + "'");
+            options.version = true;
         }
     }
     if (!options.record.empty() && !options.headlessScript.empty()) {
@@ -178,6 +196,47 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         return kUsageError;
     }
     return -1;
+}
+
+// Opens each of the standard descriptors that is closed on /dev/null, so
+// that no file the program opens gets its number (the game's messages would
+// land in a log); true when standard output was among them.
+bool openClosedStandardDescriptors() {
+    bool outputWasClosed = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one.
+        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) continue;
+        if (fd == 1) outputWasClosed = true;
+    }
+    return outputWasClosed;
+}
+
+// The help or the version on standard output, which must take it whole.
+int printed(const ProgramInfo& info, bool outputWasClosed, const char* what) {
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    const int failure = failed ? (errno != 0 ? errno : EIO) : 0;
+    if (!failed && !outputWasClosed) return 0;
+    std::fprintf(stderr, "%s: cannot write the %s: %s\n", info.name, what,
+                 outputWasClosed ? "standard output is closed" : std::strerror(failure));
+    return 1;
+}
+
+// A usage error when an output of the run would be written to a file the
+// game reads.
+bool outputsSpareTheInputs(const ProgramInfo& info, const GameInputs& inputs,
+                           const std::vector<std::pair<std::string, std::string>>& outputs) {
+    std::set<std::string> looked;
+    for (const auto& [what, path] : outputs) {
+        // A script may name the same few files a million times.
+        if (path.empty() || !looked.insert(path).second) continue;
+        std::string input;
+        if (!inputs.writtenBy(path, input)) continue;
+        std::fprintf(stderr, "%s: %s %s would overwrite %s, which the game reads\n", info.name, what.c_str(),
+                     printableValue(path, 200).c_str(), printableValue(input, 200).c_str());
+        return false;
+    }
+    return true;
 }
 
 // The settings of a window run: the file's, with the command line's on top.
@@ -201,6 +260,17 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
+    const GameInputs inputs{info.dataFiles, {options.headlessScript}};
+    std::vector<std::pair<std::string, std::string>> outputs{{"--frame-log", options.frameLog},
+                                                             {"the tone log", script.toneLogPath}};
+    for (const ScriptEvent& event : script.events) {
+        if (event.kind == EventKind::Shot || event.kind == EventKind::Cells)
+            outputs.emplace_back(event.kind == EventKind::Shot ? "the shot" : "the cell dump", script.text(event));
+    }
+    if (!outputsSpareTheInputs(info, inputs, outputs)) {
+        status = kUsageError;
+        return nullptr;
+    }
     auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
     if (!backend) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
@@ -210,17 +280,29 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
 }
 
 int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+    const bool outputWasClosed = openClosedStandardDescriptors();
+    // A fifo whose reader has gone fails its writes instead of ending the game.
+    signal(SIGPIPE, SIG_IGN);
     Options options;
     int status = parseOptions(argc, argv, info, options);
     if (status >= 0) return status;
     if (options.help) {
         printHelp(info);
-        return 0;
+        return printed(info, outputWasClosed, "help");
     }
     if (options.version) {
         std::printf("%s %s\n", info.name, KL_VERSION);
-        return 0;
+        return printed(info, outputWasClosed, "version");
     }
+    if (options.headlessScript.empty() &&
+        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {}},
+                               {{"--frame-log", options.frameLog},
+                                {"--tone-log", options.toneLog},
+                                {"--sound-log", options.soundLog},
+                                {"--record", options.record},
+                                {"the recording's last picture",
+                                 options.record.empty() ? std::string() : finalShotPath(options.record)}}))
+        return kUsageError;
 
     resetMachine();
     // The keeper outlives the back end, which tells it of the last changes as it closes.

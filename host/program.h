@@ -15,6 +15,9 @@ struct ProgramInfo {
     // and alpha bytes (none when null).
     const uint8_t* iconRgba = nullptr;
     int iconSide = 0;
+    // The files the game reads in the current folder, in lower case, ended
+    // by a null pointer: no output of a run is ever written to one of them.
+    const char* const* dataFiles = nullptr;
 };
 
 // Runs gameMain on the back end chosen by the command line and returns the

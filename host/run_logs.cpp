@@ -2,41 +2,51 @@
 
 #include "host/message_text.h"
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
+#include <cstdio>
 
 namespace host {
 
-LineLog::~LineLog() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+namespace {
 
-std::string LineLog::cannotWrite(int errorNumber) const {
-    return std::string("cannot write the ") + what_ + " " + printableValue(path_, 200) + ": " +
-           std::strerror(errorNumber);
+// Lines gathered before they are written, where they need not go one by one.
+constexpr size_t kPendingBytes = size_t{64} << 10;
+
+}  // namespace
+
+LineLog::~LineLog() = default;
+
+std::string LineLog::cannotWrite(const std::string& reason) const {
+    return std::string("cannot write the ") + what_ + " " + printableValue(path_, 200) + ": " + reason;
 }
 
 bool LineLog::open(const std::string& path, bool lineByLine, std::string& error) {
     if (path.empty()) return true;
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        error = cannotWrite(errno);
+    lineByLine_ = lineByLine;
+    std::string reason;
+    if (!file_.open(path, reason)) {
+        error = cannotWrite(reason);
         return false;
     }
-    // A line is a few dozen bytes, well inside the buffer: it is written whole.
-    if (lineByLine) std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
     return true;
 }
 
-void LineLog::writeLine(const char* line) {
-    if (file_ == nullptr) return;
-    if (std::fputs(line, file_) < 0 || std::ferror(file_)) {
-        failure_ = cannotWrite(errno);
-        std::fclose(file_);
-        file_ = nullptr;
+bool LineLog::writeOut() {
+    std::string reason;
+    if (pending_.empty() || file_.write(pending_, reason)) {
+        pending_.clear();
+        return true;
     }
+    failure_ = cannotWrite(reason);
+    pending_.clear();
+    return false;
+}
+
+void LineLog::writeLine(const char* line) {
+    if (!file_.isOpen()) return;
+    pending_ += line;
+    if (lineByLine_ || pending_.size() >= kPendingBytes) writeOut();
 }
 
 bool LineLog::failureToTell(std::string& failure) {
@@ -47,12 +57,12 @@ bool LineLog::failureToTell(std::string& failure) {
 }
 
 bool LineLog::close(std::string& error) {
-    if (file_ == nullptr) return true;
-    const bool closed = std::fclose(file_) == 0;
-    const int failure = errno;
-    file_ = nullptr;
-    if (closed) return true;
-    error = cannotWrite(failure);
+    std::string reason;
+    if (file_.isOpen() && writeOut() && file_.finish(reason)) return true;
+    if (failure_.empty() && path_.empty()) return true;
+    if (failure_.empty()) failure_ = cannotWrite(reason);
+    // Said here, once, unless the run has told it already.
+    failureToTell(error);
     return false;
 }
 

@@ -8,8 +8,9 @@
 //   microseconds at which the step ended.
 #pragma once
 
+#include "host/output_file.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace host {
@@ -22,14 +23,15 @@ public:
     ~LineLog();
 
     // Opens path for writing; an empty path keeps no log. False (with the
-    // reason in error) when the file cannot be written. With lineByLine,
-    // every line reaches the file as it is written: the log of a running
-    // program can be read, a killed one leaves every line but none cut, and
-    // a write that fails shows at once.
+    // reason in error) when the file cannot be written. The log takes the
+    // file's place when it is closed whole (a fifo or a device gets its
+    // lines directly). With lineByLine, every line is written as it comes,
+    // so that a write that fails shows at once, and a fifo's reader sees
+    // the lines as they happen.
     bool open(const std::string& path, bool lineByLine, std::string& error);
     void writeLine(const char* line);  // with its line feed
     // A log is kept (and has not failed): only then is a line worth making.
-    bool active() const { return file_ != nullptr; }
+    bool active() const { return file_.isOpen(); }
 
     // The first write that failed, with the reason (empty while none has);
     // the log ends there.
@@ -37,16 +39,19 @@ public:
     // The failure once, the first time it is asked for after it happened.
     bool failureToTell(std::string& failure);
 
-    // Writes out what is still buffered and closes the file. False (with the
-    // reason in error) when that fails; a failure told by failure() is not
-    // told again here.
+    // Writes out what is still buffered and puts the log in place. False
+    // when that fails (with the reason in error) or a line failed before
+    // (told by failure(), not again here: error is then empty).
     bool close(std::string& error);
 
 private:
-    std::string cannotWrite(int errorNumber) const;
+    std::string cannotWrite(const std::string& reason) const;
+    bool writeOut();
 
     const char* what_;
-    FILE* file_ = nullptr;
+    OutputFile file_;
+    bool lineByLine_ = false;
+    std::string pending_;  // lines not yet written
     std::string path_;
     std::string failure_;
     bool told_ = false;
@@ -60,7 +65,7 @@ struct RunLogs {
               std::string& error);
     void toneRequested(int64_t timeUs, uint16_t frequencyHz, uint32_t durationUnits);
     void stepEnded(int64_t timeUs);
-    // Closes both; error holds what failed in either.
+    // Closes both; false when either failed, error holds what was not told.
     bool close(std::string& error);
 };
 

@@ -13,9 +13,12 @@ const char kAbout[] =
     "entry \"Steuerung\", switches to the SHIFT keys (left SHIFT: left, right SHIFT:\n"
     "right); J switches to the joystick or gamepad, M back to the mouse.\n";
 
+// The high-score table and the title picture.
+const char* const kDataFiles[] = {"korvalin.bst", "korvalin.ttl", nullptr};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return host::runProgram(argc, argv, {"korvalinx", "Korva Linx", kAbout, icon::kIconRgba, icon::kIconSide},
+    return host::runProgram(argc, argv, {"korvalinx", "Korva Linx", kAbout, icon::kIconRgba, icon::kIconSide, kDataFiles},
                             korvalinxMain);
 }

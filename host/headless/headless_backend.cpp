@@ -5,6 +5,7 @@
 #include "host/input_event.h"
 #include "host/machine.h"
 #include "host/message_text.h"
+#include "host/output_file.h"
 
 #include <cstdio>
 
@@ -13,6 +14,8 @@ namespace host {
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const std::string& frameLogPath,
                                                          std::string& error) {
     std::string toneLogPath = script.toneLogPath;
+    // Nobody watches a scripted run: its fifos' readers may take their time.
+    letOutputsWaitForReaders(true);
     std::unique_ptr<HeadlessBackend> backend(new HeadlessBackend(std::move(script)));
     if (!backend->logs_.open(toneLogPath, frameLogPath, false, error)) return nullptr;
     return backend;
@@ -100,16 +103,17 @@ void HeadlessBackend::waitTickChanges(uint32_t count) {
 void HeadlessBackend::pacedStep(uint32_t periodUs) {
     advanceTo(nowUs_ + periodUs);
     logs_.stepEnded(nowUs_);
-    endIfLogFailed(logs_.frames.failure());
+    endIfLogFailed(logs_.frames);
 }
 
 void HeadlessBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
     logs_.toneRequested(nowUs_, frequencyHz, durationUnits);
-    endIfLogFailed(logs_.tones.failure());
+    endIfLogFailed(logs_.tones);
 }
 
-void HeadlessBackend::endIfLogFailed(const std::string& failure) {
-    if (!failure.empty()) throw ProgramEnd{1, failure};
+void HeadlessBackend::endIfLogFailed(LineLog& log) {
+    std::string failure;
+    if (log.failureToTell(failure)) throw ProgramEnd{1, failure};
 }
 
 bool HeadlessBackend::closeLogs(std::string& error) { return logs_.close(error); }

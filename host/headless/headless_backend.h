@@ -38,7 +38,7 @@ private:
     void endIfScriptUsedUp();
     void advanceTo(int64_t timeUs);
     // A log that cannot be written ends the run, as a shot does.
-    void endIfLogFailed(const std::string& failure);
+    void endIfLogFailed(LineLog& log);
 
     Script script_;
     size_t nextEvent_ = 0;

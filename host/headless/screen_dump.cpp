@@ -3,12 +3,10 @@
 #include "host/cp437.h"
 #include "host/host.h"
 #include "host/machine.h"
+#include "host/output_file.h"
 #include "host/png_writer.h"
 #include "host/text_render.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace host {
@@ -91,15 +89,7 @@ bool writeCellDump(const std::string& path, std::string& error) {
         }
         out.push_back('\n');
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) error = "write error";
-    return ok;
+    return writeOutputFile(path, out, error);
 }
 
 }  // namespace host

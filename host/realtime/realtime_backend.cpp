@@ -2,6 +2,8 @@
 
 #include "host/bios_clock.h"
 #include "host/machine.h"
+#include "host/message_text.h"
+#include "host/output_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +34,8 @@ int64_t wholeSecondsOfDayNowUs() {
 bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
     programName_ = options.programName;
     startOfDayUs_ = wholeSecondsOfDayNowUs();
+    // The window must never stand still for a fifo's reader.
+    letOutputsWaitForReaders(false);
     if (!logs_.open(options.toneLogPath, options.frameLogPath, true, error)) return false;
     if (!options.recordPath.empty()) {
         if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
@@ -115,10 +119,23 @@ void RealtimeBackend::deliverQueuedInput() {
         recorder_.record(now, input);
     }
     queued_.clear();
-    if (!recorder_.failure().empty() && !recordingFailureTold_) {
-        std::fprintf(stderr, "%s: %s; the recording ends here\n", programName_, recorder_.failure().c_str());
-        recordingFailureTold_ = true;
-    }
+    tellRecordingFailure();
+}
+
+void RealtimeBackend::tellRecordingFailure() {
+    if (recorder_.failure().empty() || recordingFailureTold_) return;
+    std::fprintf(stderr, "%s: %s; the recording ends here\n", programName_, recorder_.failure().c_str());
+    recordingFailureTold_ = true;
+}
+
+void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
+    std::string error;
+    const bool written = screen != nullptr ? writeScreenshot(*screen, recorder_.shotPath(), error)
+                                           : writeScreenshot(recorder_.shotPath(), error);
+    if (written) return;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", programName_, printableValue(recorder_.shotPath(), 200).c_str(),
+                 error.c_str());
+    outputFailed_ = true;
 }
 
 void RealtimeBackend::waitBegins(bool keyWait) {
@@ -161,10 +178,8 @@ void RealtimeBackend::endByClose(int64_t timeUs) {
         // The screen is still as the game left it before this wait.
         recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
         recorder_.recordClose(clock_.nowUs());
-        std::string error;
-        if (!writeScreenshot(recorder_.shotPath(), error))
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", programName_, recorder_.shotPath().c_str(),
-                         error.c_str());
+        tellRecordingFailure();
+        writeFinalShot(nullptr);
     }
     ended_ = true;
     throw ProgramEnd{0};
@@ -253,7 +268,9 @@ void RealtimeBackend::tellLogFailure(LineLog& log) {
 
 bool RealtimeBackend::closeLogs(std::string& error) {
     // Both logs are written line by line: a failure was told as it happened.
-    return logs_.close(error);
+    // Whatever output failed fails the run, as in a headless run.
+    const bool logsClosed = logs_.close(error);
+    return logsClosed && recorder_.failure().empty() && !outputFailed_;
 }
 
 void RealtimeBackend::programEnded() {
@@ -263,10 +280,8 @@ void RealtimeBackend::programEnded() {
     // wait found, and a replay takes its shot in that wait.
     if (recorder_.active() && waited_) {
         recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
-        std::string error;
-        if (!writeScreenshot(*lastWaitScreen_, recorder_.shotPath(), error))
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", programName_, recorder_.shotPath().c_str(),
-                         error.c_str());
+        tellRecordingFailure();
+        writeFinalShot(lastWaitScreen_.get());
     }
 }
 

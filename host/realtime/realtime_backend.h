@@ -102,6 +102,9 @@ private:
     void deliverQueuedInput();
     int64_t arrivalInThisWait(int64_t machineUs) const;
     void tellLogFailure(LineLog& log);
+    void tellRecordingFailure();
+    // The recording's final shot: the screen given, else the machine's now.
+    void writeFinalShot(const ScreenState* screen);
     // keyWait: the wait is for a keystroke.
     void waitBegins(bool keyWait = false);
     void followMouseSteering(bool keyWait);
@@ -130,6 +133,7 @@ private:
     int64_t lastMouseStepUs_ = 0;
     bool mouseSteering_ = false;
     bool recordingFailureTold_ = false;
+    bool outputFailed_ = false;  // the final shot could not be written
     const char* programName_ = "";
 };
 

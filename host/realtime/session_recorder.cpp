@@ -2,14 +2,14 @@
 
 #include "host/cp437.h"
 #include "host/headless/script_keys.h"
+#include "host/message_text.h"
+#include "host/output_file.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 namespace host {
@@ -64,11 +64,15 @@ SessionRecorder::~SessionRecorder() {
 
 bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const char* programName,
                            std::string& error) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string reason;
+    fd_ = openInPlace(path, reason);
     if (fd_ < 0) {
-        error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        error = "cannot write the recording " + printableValue(path, 200) + ": " + reason;
         return false;
     }
+    struct stat status {};
+    cutBack_ = fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+    wholeBytes_ = 0;
     path_ = path;
     shotPath_ = finalShotPath(path);
     size_t slash = shotPath_.rfind('/');
@@ -93,18 +97,16 @@ bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const 
 
 void SessionRecorder::writeText(const std::string& text) {
     if (fd_ < 0) return;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t written = write(fd_, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            failure_ = "cannot write the recording " + path_ + ": " + std::strerror(written < 0 ? errno : ENOSPC);
-            close(fd_);
-            fd_ = -1;
-            return;
-        }
-        done += static_cast<size_t>(written);
+    std::string reason;
+    if (writeWhole(fd_, text, reason)) {
+        wholeBytes_ += static_cast<off_t>(text.size());
+        return;
     }
+    // The recording ends with its last whole line, which a replay plays.
+    if (cutBack_ && ftruncate(fd_, wholeBytes_) != 0) reason += ", and its last line stays cut";
+    failure_ = "cannot write the recording " + printableValue(path_, 200) + ": " + reason;
+    close(fd_);
+    fd_ = -1;
 }
 
 void SessionRecorder::writeLine(int64_t timeUs, const std::string& action) {

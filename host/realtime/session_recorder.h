@@ -6,6 +6,8 @@
 
 #include "host/input_event.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -36,7 +38,8 @@ public:
     const std::string& shotName() const { return shotName_; }
     const std::string& shotPath() const { return shotPath_; }
 
-    // A write that failed; the recording stops there.
+    // A write that failed; the recording stops there, cut back to its last
+    // whole line (each line is written whole or not at all).
     const std::string& failure() const { return failure_; }
 
 private:
@@ -44,6 +47,8 @@ private:
     void writeText(const std::string& text);
 
     int fd_ = -1;
+    bool cutBack_ = false;  // an ordinary file, which can be cut back
+    off_t wholeBytes_ = 0;  // the length of its whole lines
     std::string path_;
     std::string shotName_;
     std::string shotPath_;

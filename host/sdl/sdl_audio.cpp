@@ -1,5 +1,7 @@
 #include "host/sdl/sdl_audio.h"
 
+#include "host/output_file.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -100,19 +102,23 @@ void SdlAudio::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
 }
 
 void SdlAudio::writeLog() const {
-    FILE* file = std::fopen(logPath_.c_str(), "w");
-    if (file == nullptr) return;
     std::vector<int64_t> sorted = latenciesUs_;
     std::sort(sorted.begin(), sorted.end());
     auto ms = [](int64_t us) { return static_cast<double>(us) / 1000.0; };
-    std::fprintf(file, "callback_period_ms %.3f\ncallbacks %lld\nlate_callbacks %lld\nlongest_interval_ms %.3f\n",
-                 periodUs_ / 1000.0, static_cast<long long>(callbacks_), static_cast<long long>(lateCallbacks_),
-                 ms(longestIntervalUs_));
-    std::fprintf(file, "tones_from_silence %zu\n", sorted.size());
-    if (!sorted.empty())
-        std::fprintf(file, "tone_latency_median_ms %.3f\ntone_latency_max_ms %.3f\n", ms(sorted[sorted.size() / 2]),
-                     ms(sorted.back()));
-    std::fclose(file);
+    char text[512];
+    int length = std::snprintf(text, sizeof text,
+                               "callback_period_ms %.3f\ncallbacks %lld\nlate_callbacks %lld\nlongest_interval_ms %.3f\n"
+                               "tones_from_silence %zu\n",
+                               periodUs_ / 1000.0, static_cast<long long>(callbacks_),
+                               static_cast<long long>(lateCallbacks_), ms(longestIntervalUs_), sorted.size());
+    std::string log(text, static_cast<size_t>(std::max(length, 0)));
+    if (!sorted.empty()) {
+        length = std::snprintf(text, sizeof text, "tone_latency_median_ms %.3f\ntone_latency_max_ms %.3f\n",
+                               ms(sorted[sorted.size() / 2]), ms(sorted.back()));
+        log.append(text, static_cast<size_t>(std::max(length, 0)));
+    }
+    std::string error;
+    writeOutputFile(logPath_, log, error);
 }
 
 }  // namespace host

@@ -4,21 +4,14 @@
 #include "host/machine.h"
 #include "host/sdl/input_map.h"
 #include "host/text_render.h"
-#include "host/video_marks.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace host {
 
 namespace {
 
 constexpr int kSurfaceTextureLimit = 1 << 15;
-
-uint32_t rgbFrom6Bit(const uint8_t* rgb) {
-    auto widen = [](uint8_t v) { return uint32_t{widenDacValue(v & 0x3F)}; };
-    return widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
-}
 
 // The size of the picture a mode shows, in source pixels.
 void sourceSizeOf(VideoMode mode, int& width, int& height) {
@@ -27,6 +20,11 @@ void sourceSizeOf(VideoMode mode, int& width, int& height) {
 }
 
 }  // namespace
+
+uint32_t SdlVideo::rgbFrom6Bit(const uint8_t* rgb) {
+    auto widen = [](uint8_t v) { return uint32_t{widenDacValue(v & 0x3F)}; };
+    return widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
+}
 
 std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int x, int y, int width, int height,
                                          const PictureOptions& picture, std::string& error) {
@@ -43,7 +41,6 @@ std::unique_ptr<SdlVideo> SdlVideo::open(const char* title, bool fullscreen, int
     video->windowedWidth_ = width;
     video->windowedHeight_ = height;
     const size_t largest = static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight;
-    video->textPixels_.resize(largest);
     // The window's own surface, not one emulated with a texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video->useSurface_ = video->surfaceUsable();
@@ -132,82 +129,27 @@ void SdlVideo::toggleFullscreen() {
 }
 
 SdlVideo::Change SdlVideo::updatePicture() {
-    Machine& m = machine();
-    const bool newMode = !haveSnapshot_ || m.mode != shownMode_;
-    // What the game changed since the last look: all there is to draw.
-    VideoMarks& marks = marksOf(m.mode);
-#ifdef KL_CHECK_VIDEO_MARKS
-    // The screen as last taken is the memory as it was then, wherever the
-    // marks were complete (which this holds to).
-    if (!newMode) {
-        const uint8_t* shown = m.mode == VideoMode::Text80x25 ? shownText_.data() : shownPixels_.data();
-        const int32_t at = firstUnmarkedChange(memoryOf(m.mode), shown, marks, memoryBytesOf(m.mode));
-        if (at >= 0) endByUnmarkedChange(m.mode, at);
-    }
-#endif
-    bool whole = newMode || marks.all;
-    changes_.clear();
-    mask_ = 0x0F;
-    if (newMode && m.mode != VideoMode::Vga256)
-        for (int i = 0; i < 16; ++i) colours_[i] = rgbFrom6Bit(egaPalette() + i * 3);
-    switch (m.mode) {
-    case VideoMode::Vga256:
-        // A new palette changes every pixel.
-        if (newMode || m.dac != shownDac_) {
-            for (int i = 0; i < 256; ++i) colours_[i] = rgbFrom6Bit(m.dac.data() + i * 3);
-            shownDac_ = m.dac;
-            whole = true;
-        }
-        pixels_ = m.vga.data();
-        mask_ = 0xFF;
-        if (!whole) changes_.addMarks(marks, kScreenWidth, pixels_, shownPixels_.data());
-        break;
-    case VideoMode::Ega16:
-        pixels_ = m.ega.data();
-        if (!whole) changes_.addMarks(marks, kScreenWidth, pixels_, shownPixels_.data());
-        break;
-    case VideoMode::Text80x25:
-        if (!whole && marks.count == 0) return Change::None;
-        if (!whole) {
-            // The cells that changed, each as the 8x16 pixels it is drawn in.
-            for (int cell = 0; cell < kTextColumns * kTextRows; ++cell) {
-                if (m.text[2 * cell] == shownText_[2 * cell] && m.text[2 * cell + 1] == shownText_[2 * cell + 1])
-                    continue;
-                const int x = cell % kTextColumns * 8, y = cell / kTextColumns * 16;
-                changes_.add(x, y, x + 8, y + 16);
-            }
-        }
-        marks.clear();
-        if (!whole && changes_.empty()) return Change::None;
-        renderTextScreen(m.text.data(), textPixels_.data());
-        shownText_ = m.text;
-        pixels_ = textPixels_.data();
-        break;
-    }
-    marks.clear();
-    sourceSizeOf(m.mode, sourceWidth_, sourceHeight_);
-    shownMode_ = m.mode;
-    haveSnapshot_ = true;
-    // The window surface is drawn from the indices themselves; only a
+    const Change change = screen_.take();
+    sourceWidth_ = screen_.width();
+    sourceHeight_ = screen_.height();
+    // The window surface is drawn from the numbers themselves; only a
     // renderer's texture needs the picture converted.
-    if (whole) {
-        if (m.mode != VideoMode::Text80x25) std::memcpy(shownPixels_.data(), pixels_, shownPixels_.size());
-        if (!useSurface_) {
-            const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
-            for (size_t i = 0; i < count; ++i) current_[i] = colours_[pixels_[i] & mask_];
-        }
-        return Change::All;
+    if (useSurface_ || change == Change::None) return change;
+    const uint8_t* pixels = screen_.pixels();
+    const uint32_t* colours = screen_.colours();
+    const uint8_t mask = screen_.mask();
+    if (change == Change::All) {
+        const size_t count = static_cast<size_t>(sourceWidth_) * sourceHeight_;
+        for (size_t i = 0; i < count; ++i) current_[i] = colours[pixels[i] & mask];
+        return change;
     }
-    if (changes_.empty()) return Change::None;
-    if (!useSurface_) {
-        for (const ScaleRegion& r : changes_.rects())
-            for (int y = r.y0; y < r.y1; ++y)
-                for (int x = r.x0; x < r.x1; ++x) {
-                    const size_t at = static_cast<size_t>(y) * sourceWidth_ + x;
-                    current_[at] = colours_[pixels_[at] & mask_];
-                }
-    }
-    return Change::Some;
+    for (const ScaleRegion& r : screen_.changes().rects())
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) {
+                const size_t at = static_cast<size_t>(y) * sourceWidth_ + x;
+                current_[at] = colours[pixels[at] & mask];
+            }
+    return change;
 }
 
 void SdlVideo::outputSize(int& width, int& height) {
@@ -269,7 +211,7 @@ void SdlVideo::presentOnSurface() {
     uint32_t* picture = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * pitch + rect.x;
     const uint32_t opaque = surface->format->Amask;
     auto draw = [&](const ScaleRegion& region) {
-        scaleRegion(pixels_, colours_, mask_, sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
+        scaleRegion(screen_.pixels(), screen_.colours(), screen_.mask(), sourceWidth_, xAxis_, yAxis_, region, picture, pitch);
         if (opaque != 0)
             for (int y = region.y0; y < region.y1; ++y)
                 for (int x = region.x0; x < region.x1; ++x) picture[static_cast<size_t>(y) * pitch + x] |= opaque;
@@ -283,16 +225,16 @@ void SdlVideo::presentOnSurface() {
         surfaceFull_ = false;
         return;
     }
-    changes_.map(xAxis_, yAxis_);
+    screen_.changes().map(xAxis_, yAxis_);
     // After the sleep between steps none of the rows to draw is in the
     // cache: all are asked for at once, before the first is drawn, rather
     // than waited for one by one.
-    for (const ScaleRegion& region : changes_.drawRegions())
+    for (const ScaleRegion& region : screen_.changes().drawRegions())
         for (int y = region.y0; y < region.y1; ++y)
             __builtin_prefetch(picture + static_cast<size_t>(y) * pitch + region.x0, 1);
-    for (const ScaleRegion& region : changes_.drawRegions()) draw(region);
+    for (const ScaleRegion& region : screen_.changes().drawRegions()) draw(region);
     updateRects_.clear();
-    for (const ScaleRegion& region : changes_.regions())
+    for (const ScaleRegion& region : screen_.changes().regions())
         updateRects_.push_back(
             SDL_Rect{rect.x + region.x0, rect.y + region.y0, region.x1 - region.x0, region.y1 - region.y0});
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

@@ -12,7 +12,8 @@
 
 #include "host/host.h"
 #include "host/picture_layout.h"
-#include "host/sdl/picture_scaler.h"
+#include "host/picture_scaler.h"
+#include "host/screen_picture.h"
 
 #include <SDL.h>
 
@@ -46,17 +47,18 @@ public:
     SDL_Window* window() const { return window_; }
 
 private:
-    // What a pass over the machine's screen found.
-    enum class Change : uint8_t { None, Some, All };
+    using Change = ScreenPicture::Change;
 
     SdlVideo() = default;
+    // A colour of the palette as the window stores it: 0x00RRGGBB.
+    static uint32_t rgbFrom6Bit(const uint8_t* rgb);
     bool openRenderer(std::string& error);
     bool surfaceUsable();
     bool createTextures();
     void destroyTextures();
     void show(bool always);
     // Takes what the game changed since the last look (the marks of the
-    // writes) into changes_, and brings current_ up to date.
+    // writes), and brings current_ up to date.
     Change updatePicture();
     void presentOnSurface();
     void presentWithRenderer(bool changed);
@@ -70,18 +72,13 @@ private:
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
 
-    // The machine's screen in palette indices (its video memory, or the text
-    // screen drawn in its font), with its colours: what the window surface
-    // is scaled from.
+    // The machine's screen with its colours: what the window surface is
+    // scaled from.
+    ScreenPicture screen_{rgbFrom6Bit};
     int sourceWidth_ = kScreenWidth;
     int sourceHeight_ = kScreenHeight;
-    const uint8_t* pixels_ = nullptr;
-    uint32_t colours_[256] = {};
-    uint8_t mask_ = 0xFF;
     // For a renderer only: the same converted to 0x00RRGGBB.
     std::vector<uint32_t> current_;
-    PictureChanges changes_;
-    std::vector<uint8_t> textPixels_;
 
     // Drawing into the window surface.
     bool useSurface_ = false;
@@ -105,16 +102,6 @@ private:
     bool scaledValid_ = false;
     bool targetsSupported_ = false;
     int maxTextureSize_ = 4096;
-
-    // The machine state last shown, besides its video memory.
-    bool haveSnapshot_ = false;
-    VideoMode shownMode_ = VideoMode::Text80x25;
-    std::array<uint8_t, kTextBytes> shownText_{};
-    // The graphics screen as last taken into the picture: what a step wrote
-    // and wrote back is not drawn again. (The tests' builds hold the marks
-    // to it.)
-    std::array<uint8_t, kScreenBytes> shownPixels_{};
-    std::array<uint8_t, 768> shownDac_{};
 };
 
 }  // namespace host

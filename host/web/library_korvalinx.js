@@ -27,13 +27,8 @@ mergeInto(LibraryManager.library, {
   kl_program_finished: function(status) { KL.programFinished(status); },
   kl_mouse_steering: function(steering) { KL.mouseSteering(steering); },
 
-  kl_video_layout: function(x, y, width, height, scaledWidth, scaledHeight) {
-    KL.videoLayout(x, y, width, height, scaledWidth, scaledHeight);
-  },
-  kl_video_pixels: function(rgba, tiles, columns, rows, tileWidth, tileHeight) {
-    KL.videoPixels(rgba, tiles, columns, rows, tileWidth, tileHeight);
-  },
-  kl_video_show: function(changed, now) { KL.videoShow(changed, now); },
+  kl_video_layout: function(x, y, width, height) { KL.videoLayout(x, y, width, height); },
+  kl_video_show: function(pixels, copies, now) { KL.videoShow(pixels, copies, now); },
 
   kl_audio_open: function() { return KL.audioOpen(); },
   kl_audio_rate: function() { return KL.audioRate(); },

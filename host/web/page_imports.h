@@ -28,19 +28,15 @@ void kl_mouse_steering(int steering);
 // The program has ended.
 void kl_program_finished(int exitStatus);
 
-// The picture: the shown canvas is scaledWidth x scaledHeight pixels, at
-// the CSS rectangle given (the canvas is cleared). Its pixels are at rgba
-// (RGBA, row by row), and changedTiles has a byte for each of the
-// tileColumns x tileRows tiles of tileWidth x tileHeight canvas pixels, not 0
-// where the tile is to be copied into the canvas; the page clears the bytes
-// of what it copies. Both stay where they are until the next call.
-void kl_video_layout(int cssX, int cssY, int cssWidth, int cssHeight, int scaledWidth, int scaledHeight);
-void kl_video_pixels(const uint8_t* rgba, uint8_t* changedTiles, int tileColumns, int tileRows, int tileWidth,
-                     int tileHeight);
-// The program shows its picture (changed: tiles have changed since the last
-// call): the page copies the changed tiles at its next frame, or at once
-// (now: the program's last picture).
-void kl_video_show(int changed, int now);
+// The picture: the shown canvas is canvasWidth x canvasHeight device
+// pixels, at CSS pixel cssX, cssY of the stage (the canvas is cleared).
+void kl_video_layout(int cssX, int cssY, int canvasWidth, int canvasHeight);
+// The program shows its picture: the page copies the rectangles that
+// copies lists (a count, then x, y, width, height of each) from pixels (the
+// canvas's RGBA, row by row) into the canvas at its next frame, or at once
+// (now: the program's last picture), and then sets the count to 0. Both
+// stay where they are until the next call.
+void kl_video_show(const uint8_t* pixels, int32_t* copies, int now);
 
 // Sound: whether the browser has an audio output (it is opened at the
 // player's first click or key press), its sample rate (0 until opened), its

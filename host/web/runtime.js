@@ -174,60 +174,46 @@ var KL = {
   },
 
   // ---- The picture ----------------------------------------------------------
-  // The program keeps the picture as the canvas shows it (enlarged by whole
-  // factors) in its memory, with a byte per tile that marks what changed.
-  // The page copies each run of marked tiles of a row into the canvas
-  // (putImageData with a dirty rectangle copies only that): the menu's stars
-  // change a few pixels here and there all over the screen, and copying the
-  // rectangle around all of them would copy nearly the whole picture.
+  // The program draws the canvas's pixels in its memory as the canvas is to
+  // show them, device pixel for device pixel (the browser scales nothing),
+  // and lists the rectangles that changed; the page copies each of them
+  // into the canvas (putImageData with a dirty rectangle copies only that).
   shown: null, shownContext: null, image: null,
-  pixels: 0, tiles: 0, tileColumns: 0, tileRows: 0, tileWidth: 0, tileHeight: 0,
-  videoLayout: function(x, y, width, height, scaledWidth, scaledHeight) {
+  videoLayout: function(x, y, width, height) {
     var canvas = KL.shown || (KL.shown = document.getElementById('screen'));
-    canvas.style.left = x + 'px';
-    canvas.style.top = y + 'px';
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-    canvas.width = scaledWidth;
-    canvas.height = scaledHeight;
+    var ratio = Math.max(1, window.devicePixelRatio || 1);
+    // The canvas's CSS size is its size in device pixels, and its corner
+    // is on a device pixel: a canvas between pixels would be filtered.
+    var stage = canvas.offsetParent ? canvas.offsetParent.getBoundingClientRect() : {left: 0, top: 0};
+    var snap = function(origin, at) { return Math.round((origin + at) * ratio) / ratio - origin; };
+    canvas.style.left = snap(stage.left, x) + 'px';
+    canvas.style.top = snap(stage.top, y) + 'px';
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    canvas.width = width;
+    canvas.height = height;
     // desynchronized: what is drawn goes to the screen at the display's next
     // frame, without a rendering update of the page.
     KL.shownContext = canvas.getContext('2d', {alpha: false, desynchronized: true});
     KL.image = null;
   },
-  videoPixels: function(rgba, tiles, columns, rows, tileWidth, tileHeight) {
-    KL.pixels = rgba;
-    KL.tiles = tiles;
-    KL.tileColumns = columns;
-    KL.tileRows = rows;
-    KL.tileWidth = tileWidth;
-    KL.tileHeight = tileHeight;
-    KL.image = null;
-  },
-  imageOfPixels: function() {
+  imageOf: function(pixels) {
     // The program's memory may have grown (into a new buffer) since.
-    var canvas = KL.shown;
-    if (!KL.image || KL.image.data.buffer !== HEAPU8.buffer) {
-      KL.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, KL.pixels, canvas.width * canvas.height * 4),
-                               canvas.width, canvas.height);
+    var canvas = KL.shown, image = KL.image;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+        image.width !== canvas.width || image.height !== canvas.height) {
+      image = KL.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, canvas.width * canvas.height * 4),
+                                       canvas.width, canvas.height);
     }
-    return KL.image;
+    return image;
   },
-  copyTiles: function() {
-    if (!KL.shownContext || !KL.pixels) return;
-    var image = KL.imageOfPixels(), context = KL.shownContext, marks = HEAPU8;
-    var columns = KL.tileColumns, width = KL.tileWidth, height = KL.tileHeight;
-    for (var row = 0, at = KL.tiles; row < KL.tileRows; ++row, at += columns) {
-      for (var column = 0; column < columns;) {
-        if (!marks[at + column]) {
-          ++column;
-          continue;
-        }
-        var first = column;
-        while (column < columns && marks[at + column]) marks[at + column++] = 0;
-        context.putImageData(image, 0, 0, first * width, row * height, (column - first) * width, height);
-      }
-    }
+  copyRects: function(pixels, copies) {
+    var context = KL.shownContext, count = HEAP32[copies >> 2];
+    if (!context || !KL.shown.width || !KL.shown.height) return;
+    var image = KL.imageOf(pixels);
+    for (var i = 0, at = (copies >> 2) + 1; i < count; ++i, at += 4)
+      context.putImageData(image, 0, 0, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+    HEAP32[copies >> 2] = 0;
     if (!KL.firstFrameMs) {
       KL.firstFrameMs = performance.now();
       if (Module.klOnFirstFrame) Module.klOnFirstFrame(KL.firstFrameMs);
@@ -235,12 +221,11 @@ var KL = {
   },
   // The picture reaches the screen once per frame of the display, at the
   // first wake of the program in each frame: steps that come faster (a star
-  // step is 10 ms) only mark more tiles for the next frame. The copy is made
+  // step is 10 ms) only add rectangles for the next frame. The copy is made
   // in the program's own wake, not in an animation frame, which would cost
   // the page a rendering update (and the compositor a frame of its own) at
   // every frame of the display. The frames' times come from a pair of
   // animation frames once a second.
-  tilesPending: false,
   frameMs: 1000 / 60,
   frameOriginMs: 0,
   copiedFrame: -1,
@@ -256,16 +241,14 @@ var KL = {
       });
     });
   },
-  videoShow: function(changed, now) {
-    if (changed) KL.tilesPending = true;
-    if (!KL.tilesPending) return;
+  videoShow: function(pixels, copies, now) {
+    if (!HEAP32[copies >> 2]) return;
     var nowMs = performance.now();
     KL.watchFrames(nowMs);
     var frame = Math.floor((nowMs - KL.frameOriginMs) / KL.frameMs);
     if (!now && KL.firstFrameMs && frame === KL.copiedFrame) return;
     KL.copiedFrame = frame;
-    KL.tilesPending = false;
-    KL.copyTiles();
+    KL.copyRects(pixels, copies);
   },
 
   // ---- Sound ----------------------------------------------------------------

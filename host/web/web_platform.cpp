@@ -37,6 +37,8 @@ public:
         inner_->queueTone(frequencyHz, durationUnits);
     }
     void programEnded() override { inner_->programEnded(); }
+    // The logs take their files' places only as they are closed.
+    bool closeLogs(std::string& error) override { return inner_->closeLogs(error); }
 
 private:
     void breathe() {

@@ -1,51 +1,38 @@
-// The picture in the page: the machine's screen through the palette in
-// force, enlarged by whole factors with nearest neighbour (ScaledPicture)
-// into the shown canvas, which the browser then scales smoothly into the
-// largest 4:3 rectangle of the stage, as the desktop window does. Only the
-// tiles that changed are copied into the canvas.
+// The picture in the page. The canvas has the size in device pixels of the
+// largest 4:3 rectangle of the stage, and the program draws the picture
+// into it as the desktop window does (CanvasPicture), so that the browser
+// shows it as it is: a canvas that the browser scales costs its compositor
+// the whole picture, filtered, at every frame in which anything changed
+// (the menu's stars reach all over it), where one shown as it is costs a
+// plain copy. The page copies the changed rectangles into the canvas at
+// most once per frame of the display.
 #pragma once
 
-#include "host/host.h"
-#include "host/text_render.h"
-#include "host/web/scaled_picture.h"
-
-#include <array>
-#include <cstdint>
-#include <vector>
+#include "host/picture_layout.h"
+#include "host/web/canvas_picture.h"
 
 namespace host {
 
 class WebVideo {
 public:
-    WebVideo();
-
     // Shows the machine's screen as it is now (the page copies it at its
     // next frame).
-    void present();
+    void present() { show(false); }
     // The same; for the picture of a wait, which the page may show later.
     void presentIfStale() { present(); }
     // Shows it at once, not at a frame of the page (the program ends).
-    void presentNow();
+    void presentNow() { show(true); }
     // The stage was resized, or went into or out of fullscreen.
     void stageChanged() { layoutStale_ = true; }
 
 private:
-    // The colour numbers of the screen in force and their colours; false
-    // when the screen is as it was last time.
-    bool readScreen(const uint8_t*& numbers, int& width, int& height);
-    void layOut(int width, int height);
+    void layOut();
     void show(bool now);
 
     bool layoutStale_ = true;
-    ScaledPicture picture_;
-    std::array<uint32_t, 256> colours_{};
-
-    // What the screen was when last read.
-    bool haveSnapshot_ = false;
-    VideoMode shownMode_ = VideoMode::Text80x25;
-    std::array<uint8_t, kTextBytes> shownText_{};
-    std::array<uint8_t, 768> shownDac_{};
-    std::vector<uint8_t> textPixels_;
+    int canvasWidth_ = 0;
+    int canvasHeight_ = 0;
+    CanvasPicture picture_;
 };
 
 }  // namespace host

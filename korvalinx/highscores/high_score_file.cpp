@@ -16,16 +16,36 @@ void loadHighScores() {
     parseHighScores(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), highScores);
 }
 
-bool saveHighScores() {
+bool saveHighScores(const HighScoreEntry& run) {
     // A table copied from a DOS disk keeps its upper-case name.
     std::string name = findDataFile(kHighScoreFileName);
     if (name.empty()) name = kHighScoreFileName;
-    uint8_t image[kHighScoreFileMaxBytes];
-    int32_t length = formatHighScores(highScores, image);
+    // Another game may have saved since this one loaded the table: the run
+    // goes into the table as it is now, by the same rule of places. Alone,
+    // this gives exactly the table the player saw.
+    HighScoreTable now;
+    bool outplaced = false;
     std::string error;
-    if (replaceFileAtomically(name, std::string(reinterpret_cast<const char*>(image), length), error)) {
-        return true;
-    }
+    const bool saved = updateFileAtomically(
+        name, FileReading{kHighScoreReadCapBytes},
+        [&](bool exists, const std::string& current, std::string& replacement, std::string& why) {
+            setDefaultHighScores(now);
+            if (exists) parseHighScores(reinterpret_cast<const uint8_t*>(current.data()), current.size(), now);
+            const int16_t place = insertHighScore(now, run.seconds);
+            if (place == 0) {
+                outplaced = true;
+                why = "the table changed meanwhile, and the run no longer beats its place 10";
+                return false;
+            }
+            now.place[place - 1] = run;
+            uint8_t image[kHighScoreFileMaxBytes];
+            const int32_t length = formatHighScores(now, image);
+            replacement.assign(reinterpret_cast<const char*>(image), static_cast<size_t>(length));
+            return true;
+        },
+        error);
+    if (saved || outplaced) highScores = now;
+    if (saved) return true;
     std::fprintf(stderr, "korvalinx: cannot save the high scores to %s: %s\n", name.c_str(), error.c_str());
     return false;
 }

@@ -86,10 +86,13 @@ void enterHighScore(int16_t seconds) {
                 break;
             case NameKeyEffect::Typed: drawName(row, entry); break;
             case NameKeyEffect::Cancelled: return;
-            case NameKeyEffect::Confirmed:
-                // The game goes on either way.
-                if (!saveHighScores()) showSaveFailure(row, entry);
+            case NameKeyEffect::Confirmed: {
+                // The game goes on either way. The save may move the run's
+                // entry, or drop it: the entry is kept as typed.
+                const HighScoreEntry run = entry;
+                if (!saveHighScores(run)) showSaveFailure(row, run);
                 return;
+            }
         }
     }
 }

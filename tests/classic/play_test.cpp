@@ -6,6 +6,7 @@
 #include "host/machine.h"
 #include "play_fixture.h"
 #include "screens_fake_backend.h"
+#include "support/table_files.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(ClassicPlay, FirstCircleFallsOntoRestingPlayerAndCrashes) {
                            "tones tones.txt\n"
                            "at 5 key Enter\n"
                            "at 6 key x\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.errorOutput;
     EXPECT_EQ(result.screens, kRunThenList);
     // Green, straight down two pixels a pass, onto the player who never moved.
     EXPECT_EQ(classic::run.playerX, 160);
@@ -416,6 +417,31 @@ TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
     EXPECT_GT(later.count(14, 74, 172, 94, 188), 30);
     EXPECT_EQ(later.count(14, 0, 0, 319, 199), later.count(14, 74, 172, 94, 188));
     classic_test::expectText(later, 15, 33, 15, " 0:02");
+}
+
+// The same run scores the same at every time a script allows: the first
+// circle falls onto the resting player 1.6 s into the loop, after one clock
+// tick, so the score is 0 or 1 by the phase of the seconds, never more or
+// less. A first run at the start leads to the list, whose wait lasts until
+// the second run is due.
+TEST(ClassicPlay, RunScoresAlikeAtEveryTimeOfTheClock) {
+    for (const int64_t startSeconds : {int64_t{1000}, int64_t{16777300}, int64_t{99999000}, int64_t{99999001},
+                                       int64_t{99999002}, int64_t{99999003}, int64_t{99999004}, int64_t{99999005},
+                                       int64_t{99999006}, int64_t{99999007}}) {
+        test::ScratchDir dir;
+        const std::string t = std::to_string(startSeconds);
+        const std::string later = std::to_string(startSeconds + 300);
+        const auto result = test::runHeadless(test::Game::Classic, dir.path(),
+                                              "at 0.5 key Enter\nat 10 key Enter\nat " + t + " key x\nat " + t +
+                                                  ".5 key Enter\nat " + later + " type A\nat " + later +
+                                                  ".5 key Enter\nat " + later + ".7 key x\n");
+        ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
+        std::vector<test::TableEntry> list;
+        std::string problem;
+        ASSERT_TRUE(test::readClassicTable(test::readFile(dir / "korva.bst"), list, problem)) << problem;
+        EXPECT_EQ(list[0].name, "A") << t;
+        EXPECT_TRUE(list[0].seconds == 0 || list[0].seconds == 1) << "a run at " << t << " s scored " << list[0].seconds;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "classic/top_ten.h"
+#include "support/game_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -149,6 +151,49 @@ TEST(ClassicTopTenFile, RunIsPlacedBelowEveryEqualOrBetterTime) {
         // Those above keep their places, those below move down one.
         for (int i = 0; i < c.place - 1; ++i) EXPECT_EQ(table.place[i].name, before.place[i].name) << c.what;
         for (int i = c.place; i < 10; ++i) EXPECT_EQ(table.place[i].name, before.place[i - 1].name) << c.what;
+    }
+}
+
+// Lines far longer than a name: the places after them are read all the
+// same, every name is held at most as long as a typed one can be, and what
+// a save writes is read back whole, the run saved included.
+TEST(ClassicTopTenFile, OverlongLinesHideNoPlaceAndWhatIsWrittenReadsBack) {
+    struct LongCase {
+        const char* what;
+        size_t firstNameBytes;
+    };
+    const LongCase cases[] = {
+        {"a name of about a MiB", (size_t{1} << 20) - 20},
+        {"a name of a MiB and more", (size_t{1} << 20) + 5000},
+        {"a name just longer than a typed one", classic::kNameInputLength + 1},
+    };
+    for (const LongCase& c : cases) {
+        test::ScratchDir dir;
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        std::string bytes = std::string(c.firstNameBytes, 'L') + "\r\n 500 \r\n";
+        for (int i = 2; i <= 10; ++i) bytes += "P" + std::to_string(i) + "\r\n " + std::to_string(100 - i) + " \r\n";
+        test::writeFile(dir / "korva.bst", bytes);
+
+        TopTenTable loaded;
+        ASSERT_TRUE(classic::loadTopTen(loaded)) << c.what;
+        EXPECT_EQ(loaded.place[0].name, std::string(classic::kNameInputLength, 'L')) << c.what;
+        EXPECT_EQ(loaded.place[9].name, "P10") << c.what;
+        EXPECT_EQ(loaded.place[9].seconds, 90) << c.what;
+
+        TopTenTable saved;
+        EXPECT_TRUE(classic::saveTopTen(TopTenEntry{"Neu", 95}, saved)) << c.what;
+        TopTenTable again;
+        ASSERT_TRUE(classic::loadTopTen(again)) << c.what;
+        EXPECT_EQ(again.place[0].name, loaded.place[0].name) << c.what;
+        EXPECT_EQ(again.place[1].name, "P2") << c.what;
+        EXPECT_EQ(again.place[4].name, "P5") << c.what;  // 95 s, as the run: above it
+        EXPECT_EQ(again.place[5].name, "Neu") << c.what;
+        EXPECT_EQ(again.place[5].seconds, 95) << c.what;
+        EXPECT_EQ(again.place[6].name, "P6") << c.what;
+        EXPECT_EQ(again.place[9].name, "P9") << c.what;
+        EXPECT_EQ(classic::formatTopTen(again), classic::formatTopTen(saved)) << c.what;
+        std::filesystem::current_path(previous);
     }
 }
 

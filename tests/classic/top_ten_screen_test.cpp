@@ -208,7 +208,7 @@ TEST(ClassicTopTen, FailedSaveIsShownOnTheListAndSaidOnce) {
                           "at 2 key Enter\n"
                           "at 3 shot final.png\n"
                           "at 4 key x\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.errorOutput;
     EXPECT_EQ(result.screens, kListThenIntro);
     EXPECT_EQ(fs::read_symlink(dir / "korva.bst"), "gone/korva.bst");
     EXPECT_EQ(result.errorOutput.rfind("korvalinx-classic: ", 0), 0u) << result.errorOutput;
@@ -232,7 +232,7 @@ TEST(ClassicTopTen, DirectoryOfTheListsNameIsNoList) {
     EXPECT_EQ(result.screens, kListThenIntro);
     EXPECT_TRUE(fs::is_directory(dir / "korva.bst"));
     EXPECT_EQ(test::readFile(dir / "korva.bst" / "keep"), "x");
-    EXPECT_NE(result.errorOutput.find("korva.bst"), std::string::npos);
+    EXPECT_NE(result.errorOutput.find("korva.bst"), std::string::npos) << "standard error: " << result.errorOutput;
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"korva.bst"});
 }
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -129,6 +131,50 @@ TEST_F(DataFileSave, FailedWriteRemovesItsTemporaryFile) {
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     EXPECT_EQ(test::readFile(dir_ / "korvalin.bst"), "old\r\n");
     EXPECT_EQ(names(), std::set<std::string>{"korvalin.bst"});
+}
+
+// A folder whose path is longer than PATH_MAX: a table there, and one behind
+// a link to a folder beside it, are saved like any other.
+TEST_F(DataFileSave, FolderDeeperThanPathMaxIsLikeAnyOther) {
+    const std::string part(200, 'd');
+    size_t depth = 0;
+    for (; depth * (part.size() + 1) <= PATH_MAX + 200; ++depth) {
+        ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(part.c_str()), 0);
+    }
+    ASSERT_EQ(mkdir("sync", 0755), 0);
+    ASSERT_EQ(mkdir("game", 0755), 0);
+    ASSERT_EQ(chdir("game"), 0);
+    ASSERT_EQ(symlink("../sync/korvalin.bst", "korvalin.bst"), 0);
+    test::writeFile("../sync/korvalin.bst", "old\r\n");
+    test::writeFile("korva.bst", "old\r\n");
+
+    std::string error;
+    EXPECT_TRUE(replaceFileAtomically("korvalin.bst", "new\r\n", error)) << error;
+    EXPECT_TRUE(replaceFileAtomically("korva.bst", "new\r\n", error)) << error;
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile("../sync/korvalin.bst", bytes, 100));
+    EXPECT_EQ(bytes, "new\r\n");
+    EXPECT_TRUE(readWholeFile("korva.bst", bytes, 100));
+    EXPECT_EQ(bytes, "new\r\n");
+    struct stat link {};
+    EXPECT_EQ(lstat("korvalin.bst", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link was replaced";
+    // A link there that leads nowhere is refused for what it is.
+    ASSERT_EQ(symlink("../sync/missing.bst", "missing.bst"), 0);
+    EXPECT_FALSE(replaceFileAtomically("missing.bst", "new\r\n", error));
+    EXPECT_NE(error.find("leads to no file (No such file or directory)"), std::string::npos) << error;
+
+    // Out again, and the tree away, relative as it was made.
+    ASSERT_EQ(chdir(".."), 0);
+    for (const char* name : {"game/korvalin.bst", "game/korva.bst", "game/missing.bst", "sync/korvalin.bst"})
+        unlink(name);
+    rmdir("game");
+    rmdir("sync");
+    for (; depth > 0; --depth) {
+        ASSERT_EQ(chdir(".."), 0);
+        ASSERT_EQ(rmdir(part.c_str()), 0);
+    }
 }
 
 }  // namespace

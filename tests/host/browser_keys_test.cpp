@@ -18,6 +18,8 @@ struct KeyCase {
     std::vector<int> strokes;  // ascii << 8 | scan
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<int> strokesOf(const BrowserKey& key) {
     std::vector<int> out;
     for (BiosKey stroke : host::keystrokesForBrowserKey(key)) out.push_back(stroke.ascii << 8 | stroke.scan);

@@ -69,6 +69,8 @@ struct LateStart {
     int64_t seconds;
 };
 
+void PrintTo(const LateStart& c, std::ostream* out) { *out << c.label; }
+
 class LateRun : public ::testing::TestWithParam<LateStart> {};
 
 // The classic game's wait after its list jumps to the next event, so any
@@ -117,6 +119,8 @@ struct Unreadable {
     const char* why;
 };
 
+void PrintTo(const Unreadable& c, std::ostream* out) { *out << c.label; }
+
 class UnreadableScript : public ::testing::TestWithParam<Unreadable> {};
 
 TEST_P(UnreadableScript, EndsWithStatusTwoAndSaysWhy) {
@@ -128,7 +132,7 @@ TEST_P(UnreadableScript, EndsWithStatusTwoAndSaysWhy) {
     const test::RunResult result =
         GetParam().asPlayer ? test::runProgramAsPlayer(Game::Korvalinx, folder.game(), {"--headless", GetParam().scriptPath})
                             : test::runProgram(Game::Korvalinx, folder.game(), {"--headless", GetParam().scriptPath});
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_TRUE(oneLineFrom("korvalinx", result.errorOutput));
     EXPECT_NE(result.errorOutput.find("cannot read the script " + GetParam().scriptPath), std::string::npos)
         << result.errorOutput;
@@ -160,7 +164,7 @@ TEST(FifoScript, WithoutAWriterEndsInsteadOfWaitingForEver) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const test::RunResult result = test::programResult(program, status);
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_TRUE(oneLineFrom("korvalinx", result.errorOutput));
     EXPECT_NE(result.errorOutput.find("cannot read the script fifo"), std::string::npos) << result.errorOutput;
 }
@@ -220,7 +224,7 @@ TEST(FifoScript, StandardInputFromAPipe) {
 TEST(ScriptSize, EndlessInputEndsWithStatusTwo) {
     test::ScratchDir dir;
     const test::RunResult result = test::runProgram(Game::Korvalinx, dir.path(), {"--headless", "/dev/zero"});
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_TRUE(oneLineFrom("korvalinx", result.errorOutput));
     EXPECT_NE(result.errorOutput.find("line 1: the line is longer than 16 MiB"), std::string::npos)
         << result.errorOutput;
@@ -299,6 +303,8 @@ struct MessageCase {
     std::vector<std::string> shown;  // parts the message holds
     size_t longest;                  // the most bytes the message may have
 };
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.label; }
 
 class ScriptMessage : public ::testing::TestWithParam<MessageCase> {};
 
@@ -402,12 +408,14 @@ struct LogCase {
     const char* names;  // what the message names
 };
 
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.label; }
+
 class UnwritableLog : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(UnwritableLog, EndsWithStatusOneAndOneLine) {
     test::ScratchDir dir;
     const test::RunResult result = test::runHeadless(Game::Korvalinx, dir.path(), GetParam().script, GetParam().options);
-    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.exitStatus, 1) << "standard error: " << result.errorOutput;
     EXPECT_TRUE(oneLineFrom("korvalinx", result.errorOutput));
     EXPECT_NE(result.errorOutput.find(GetParam().names), std::string::npos) << result.errorOutput;
     EXPECT_NE(result.errorOutput.find("No space left on device"), std::string::npos) << result.errorOutput;

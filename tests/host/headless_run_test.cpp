@@ -1,17 +1,47 @@
 // The rules of scripted runs as a caller sees them: exit status, messages,
-// the PNG format of shots.
+// the PNG format of shots, and outputs that never replace what the game
+// reads, never leave a cut file and never block.
+#include "support/file_size_limit.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
+namespace fs = std::filesystem;
 using test::Game;
+
+// Every line a program said is one of its own: nothing in a value broke it.
+::testing::AssertionResult linesAreItsOwn(const std::string& said) {
+    size_t start = 0;
+    while (start < said.size()) {
+        size_t end = said.find('\n', start);
+        if (end == std::string::npos) end = said.size();
+        const std::string line = said.substr(start, end - start);
+        if (line.rfind("korvalinx: ", 0) != 0 && line.rfind("Try ", 0) != 0)
+            return ::testing::AssertionFailure() << "a line not its own: " << line;
+        if (line.size() > 300) return ::testing::AssertionFailure() << "a line of " << line.size() << " bytes";
+        start = end + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Runs the shell command in dir; its exit status.
+int shellStatus(const fs::path& dir, const std::string& command) {
+    const std::string line = "cd '" + dir.string() + "' && " + command;
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST(HeadlessRun, ScriptErrorStopsBeforeStartWithStatusTwo) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 1 shot a.png\nat 0.5 key Up\n");
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_NE(result.errorOutput.find("line 2"), std::string::npos) << result.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
 }
@@ -19,14 +49,14 @@ TEST(HeadlessRun, ScriptErrorStopsBeforeStartWithStatusTwo) {
 TEST(HeadlessRun, MissingScriptIsAnError) {
     test::ScratchDir dir;
     auto result = test::runProgram(Game::Korvalinx, dir.path(), {"--headless", "nothing-here.txt"});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_NE(result.errorOutput.find("nothing-here.txt"), std::string::npos);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
+    EXPECT_NE(result.errorOutput.find("nothing-here.txt"), std::string::npos) << "standard error: " << result.errorOutput;
 }
 
 TEST(HeadlessRun, UnwritableShotEndsWithStatusOne) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 1 shot no-such-folder/a.png\nat 2 shot b.png\n");
-    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.exitStatus, 1) << "standard error: " << result.errorOutput;
     EXPECT_NE(result.errorOutput.find("no-such-folder/a.png"), std::string::npos) << result.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
 }
@@ -37,6 +67,8 @@ struct UsageError {
     const char* named;  // what the message must name
 };
 
+void PrintTo(const UsageError& c, std::ostream* out) { *out << c.name; }
+
 class CommandLine : public testing::TestWithParam<UsageError> {};
 
 // Status 2 before anything starts, nothing written: the window's logs and
@@ -45,9 +77,12 @@ TEST_P(CommandLine, UsageErrorEndsWithStatusTwo) {
     test::ScratchDir dir;
     test::writeFile(dir / "s.txt", "at 1 shot a.png\n");
     auto result = test::runProgram(Game::Korvalinx, dir.path(), GetParam().arguments);
-    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.exitStatus, 2) << "standard error: " << result.errorOutput;
     EXPECT_NE(result.errorOutput.find(GetParam().named), std::string::npos) << result.errorOutput;
-    for (const char* file : {"a.png", "t.log", "r.txt", "r.png"}) EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+    EXPECT_TRUE(linesAreItsOwn(result.errorOutput));
+    for (const char* file : {"a.png", "t.log", "r.txt", "r.png", "korvalin.bst"})
+        EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+    EXPECT_EQ(test::readFile(dir / "s.txt"), "at 1 shot a.png\n") << "the script was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UsageError{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
                     UsageError{"ToneLogWithoutFile", {"--tone-log"}, "--tone-log"},
                     UsageError{"ToneLogOfAScript", {"--headless", "s.txt", "--tone-log", "t.log"}, "tones FILE"},
-                    UsageError{"RecordingOfAScript", {"--record", "r.txt", "--headless", "s.txt"}, "--record"}),
+                    UsageError{"RecordingOfAScript", {"--record", "r.txt", "--headless", "s.txt"}, "--record"},
+                    // An unknown name is named as such, escaped and cut.
+                    UsageError{"UnknownOptionWithAValue", {"--sise=960x720"}, "unknown option '--sise'"},
+                    UsageError{"UnknownNameWithALineEnd", {"--x\nkorvalinx: all is well=1"}, "unknown option '--x\\x0"},
+                    UsageError{"UnknownLongName", {"--" + std::string(3000, 'y')}, "unknown option '--yyy"},
+                    // An empty value is no value, whichever way it is given.
+                    UsageError{"EmptyScript", {"--headless", ""}, "option '--headless' needs a value"},
+                    UsageError{"EmptyAttachedScript", {"--headless="}, "option '--headless' needs a value"},
+                    UsageError{"EmptyRecording", {"--record="}, "option '--record' needs a value"},
+                    UsageError{"EmptyToneLog", {"--tone-log="}, "option '--tone-log' needs a value"},
+                    UsageError{"EmptyFrameLog", {"--frame-log", ""}, "option '--frame-log' needs a value"},
+                    UsageError{"EmptySize", {"--size="}, "option '--size' needs a value"},
+                    // No output on a file the game reads, in any spelling.
+                    UsageError{"RecordingOnTheTable", {"--record", "korvalin.bst"}, "korvalin.bst, which the game reads"},
+                    UsageError{"ToneLogOnTheTitle", {"--tone-log", "./KORVALIN.TTL"}, "korvalin.ttl, which the game reads"},
+                    UsageError{"FrameLogOnTheScript", {"--headless", "s.txt", "--frame-log", "s.txt"},
+                               "s.txt, which the game reads"}),
     [](const testing::TestParamInfo<UsageError>& param) { return std::string(param.param.name); });
 
 TEST(HeadlessRun, ShotIsAnIndexedPngWithTheWidenedPalette) {
@@ -80,7 +131,7 @@ TEST(HeadlessRun, ShotIsAnIndexedPngWithTheWidenedPalette) {
 TEST(HeadlessRun, CloseEndsAtOnceAndCellsOutsideTextModeWriteNothing) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 0.2 cells c.txt\nat 0.3 close\nat 0.4 shot a.png\n");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(dir / "c.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
 }
@@ -91,6 +142,98 @@ TEST(HeadlessRun, SameScriptSameScreen) {
     ASSERT_EQ(test::runHeadless(Game::Korvalinx, first.path(), script).exitStatus, 0);
     ASSERT_EQ(test::runHeadless(Game::Korvalinx, second.path(), script).exitStatus, 0);
     EXPECT_EQ(test::readFile(first / "a.png"), test::readFile(second / "a.png"));
+}
+
+// Outputs a script names on what the game reads: a usage error before the
+// start, the files as they were.
+TEST(HeadlessRun, ScriptOutputsOnTheGamesFilesAreUsageErrors) {
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"a shot on the table", "at 1 shot korvalin.bst\n"},
+        {"a shot on the table in capitals", "at 1 shot KORVALIN.BST\n"},
+        {"a cell dump on the script", "at 1 cells script.txt\n"},
+        {"the tone log on the title picture", "tones korvalin.ttl\nat 1 key a\n"},
+        {"a shot through a link to the table", "at 1 shot link.png\n"},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        test::writeFile(dir / "korvalin.bst", "\"Anna      \",95\r\n");
+        fs::create_symlink("korvalin.bst", dir / "link.png");
+        auto result = test::runHeadless(Game::Korvalinx, dir.path(), c.script);
+        EXPECT_EQ(result.exitStatus, 2) << c.what << ": " << result.errorOutput;
+        EXPECT_NE(result.errorOutput.find("which the game reads"), std::string::npos) << c.what << result.errorOutput;
+        EXPECT_EQ(test::readFile(dir / "korvalin.bst"), "\"Anna      \",95\r\n") << c.what;
+        EXPECT_FALSE(fs::exists(dir / "korvalin.ttl")) << c.what;
+    }
+}
+
+// A shot or cell dump that meets a full disk: status 1, the reason said, and
+// the older file of that name whole, with nothing beside it.
+TEST(HeadlessRun, OutputThatMeetsAFullDiskLeavesTheOldFileWhole) {
+    const struct {
+        Game game;
+        const char* script;
+        const char* file;
+    } cases[] = {
+        {Game::Korvalinx, "at 1 shot old.png\n", "old.png"},
+        {Game::Classic, "at 1 cells old.txt\n", "old.txt"},
+        {Game::Korvalinx, "tones old.txt\nat 0.5 key Enter\nat 40 key Esc\n", "old.txt"},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        test::writeFile(dir / c.file, "older");
+        test::RunResult result;
+        {
+            // Shots, dumps and a run's tone log all pass 1000 bytes.
+            test::FileSizeLimit limit(1000);
+            result = test::runHeadless(c.game, dir.path(), c.script);
+        }
+        EXPECT_EQ(result.exitStatus, 1) << c.script << result.errorOutput;
+        EXPECT_NE(result.errorOutput.find("File too large"), std::string::npos) << c.script << result.errorOutput;
+        EXPECT_EQ(test::readFile(dir / c.file), "older") << c.script;
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.path().extension() == ".tmp";
+        EXPECT_EQ(files, 0u) << c.script;
+    }
+}
+
+// A shot named by a link goes where the link leads, made there if need be;
+// the link stays.
+TEST(HeadlessRun, ShotThroughALinkIsWrittenWhereItLeads) {
+    test::ScratchDir dir;
+    fs::create_directory(dir / "shots");
+    fs::create_symlink("shots/new.png", dir / "new.png");
+    test::writeFile(dir / "shots" / "old.png", "older");
+    fs::create_symlink("shots/old.png", dir / "old.png");
+    auto result = test::runHeadless(Game::Korvalinx, dir.path(), "at 0.5 shot new.png\nat 0.6 shot old.png\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    EXPECT_TRUE(fs::is_symlink(dir / "new.png"));
+    EXPECT_TRUE(fs::is_symlink(dir / "old.png"));
+    EXPECT_EQ(test::readShot(dir / "shots" / "new.png").width, 320);
+    EXPECT_EQ(test::readShot(dir / "shots" / "old.png").width, 320);
+}
+
+// Standard output that cannot take the text, standard error closed while a
+// log is kept: every failure is said where it belongs, or at least in the
+// status, and never lands in a log.
+TEST(HeadlessRun, StandardDescriptorsFullOrClosed) {
+    test::ScratchDir dir;
+    const std::string exe = std::string("'") + KORVALINX_EXE + "'";
+    EXPECT_EQ(shellStatus(dir.path(), exe + " --help >/dev/full 2>said.txt"), 1);
+    EXPECT_NE(test::readFile(dir / "said.txt").find("cannot write the help: No space left on device"),
+              std::string::npos);
+    EXPECT_EQ(shellStatus(dir.path(), exe + " --version >&- 2>said.txt"), 1);
+    EXPECT_NE(test::readFile(dir / "said.txt").find("cannot write the version"), std::string::npos);
+    EXPECT_EQ(shellStatus(dir.path(), exe + " --version >/dev/null"), 0);
+
+    test::writeFile(dir / "s.txt", "tones t.log\nat 0.5 key Enter\nat 3 shot missing/a.png\n");
+    EXPECT_EQ(shellStatus(dir.path(), exe + " --headless s.txt 2>&-"), 1);
+    for (const std::string& line : test::readLines(dir / "t.log")) {
+        EXPECT_TRUE(!line.empty() && line.find_first_not_of("0123456789 ") == std::string::npos)
+            << "not a tone: " << line;
+    }
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "host/host.h"
 #include "host/machine.h"
 #include "host/realtime/realtime_backend.h"
+#include "support/file_size_limit.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -52,6 +54,7 @@ public:
         EXPECT_TRUE(started) << error;
         return started;
     }
+    bool tryStart(const host::SessionOptions& options, std::string& error) { return startSession(options, error); }
 
     std::vector<Arrival> arrivals;
     // Input that comes at the n-th look at the events, whatever the wall
@@ -154,6 +157,9 @@ std::vector<Seen> playLive(FakePlatform& platform) {
     }
     platform.programEnded();
     host::installBackend(nullptr);
+    // The logs take their files' places as the program ends.
+    std::string error;
+    platform.closeLogs(error);
     return seen;
 }
 
@@ -178,6 +184,7 @@ std::vector<Seen> replay(const std::filesystem::path& recording, const std::file
     }
     backend->programEnded();
     host::installBackend(nullptr);
+    backend->closeLogs(error);
     std::filesystem::current_path(previous);
     return seen;
 }
@@ -367,6 +374,62 @@ TEST_F(RealtimeSession, ToneLogThatCannotBeWrittenIsToldOnceAndTheSessionGoesOn)
     EXPECT_GE(platform.tonesSounded, 6) << "the tones were not sounded";
     EXPECT_NE(said.find("cannot write the tone log /dev/full"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+}
+
+// A recording that meets a full disk: every line is there whole or not at
+// all, the file ends with its last whole line and plays, the failure is said
+// once, and the run fails.
+TEST_F(RealtimeSession, RecordingCutByAFullDiskEndsWithAWholeLine) {
+    FakePlatform platform;
+    const auto recording = live / "cut.txt";
+    ASSERT_TRUE(platform.start(recording.string()));
+    platform.arrivals = busySession(platform.wallUs, false);
+    std::vector<Seen> seen;
+    testing::internal::CaptureStderr();
+    bool closed = true;
+    {
+        // Room for the settings and a few events, not for the session.
+        test::FileSizeLimit limit(300);
+        host::installBackend(&platform);
+        try {
+            toyGame([&] { return platform.machineTimeUs(); }, seen);
+        } catch (const host::ProgramEnd&) {
+        }
+        platform.programEnded();
+        host::installBackend(nullptr);
+        std::string error;
+        closed = platform.closeLogs(error);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(closed) << "the run did not fail";
+    EXPECT_EQ(seen.back().key, 'q' << 8) << "the session ended early";
+    const std::string bytes = test::readFile(recording);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LE(bytes.size(), 300u);
+    EXPECT_EQ(bytes.back(), '\n') << "the recording ends inside a line";
+    host::Script script;
+    std::string error;
+    EXPECT_TRUE(host::parseScript(bytes, script, error)) << error;
+    EXPECT_FALSE(script.events.empty());
+    EXPECT_NE(said.find("cannot write the recording"), std::string::npos) << said;
+    EXPECT_EQ(said.find("the recording ends here"), said.rfind("the recording ends here")) << "said twice: " << said;
+}
+
+// A log or recording on a fifo that nobody reads would stop the window: the
+// session does not start, and says why.
+TEST_F(RealtimeSession, FifoWithoutAReaderIsRefusedAtOnce) {
+    const auto fifo = live / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (bool recording : {false, true}) {
+        FakePlatform platform;
+        host::resetMachine();
+        host::SessionOptions options;
+        options.programName = "test";
+        (recording ? options.recordPath : options.toneLogPath) = fifo.string();
+        std::string error;
+        EXPECT_FALSE(platform.tryStart(options, error)) << recording;
+        EXPECT_NE(error.find("no program reads the fifo"), std::string::npos) << error;
+    }
 }
 
 TEST_F(RealtimeSession, InputAtTheVeryStartOfAKeyWaitBelongsToThatWait) {

@@ -80,10 +80,10 @@ TEST_P(RomFontTest, BoxLinesJoinAcrossCells) {
         EXPECT_EQ(horizontal[r], 0xFF) << "a horizontal line touches both cell edges";
         lineRow = r;
     }
-    ASSERT_GE(lineRow, 0);
+    ASSERT_GE(lineRow, 0) << "the horizontal line glyph has no row set";
 
     const uint8_t column = vertical[0];
-    ASSERT_NE(column, 0);
+    ASSERT_NE(column, 0) << "the vertical line glyph has no pixel in its top row";
     for (int r = 0; r < h; ++r) {
         EXPECT_EQ(vertical[r], column) << "a vertical line runs from top to bottom, row " << r;
         EXPECT_EQ(cross[r] & column, column) << "row " << r;

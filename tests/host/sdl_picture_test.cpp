@@ -2,7 +2,7 @@
 
 #include "host/machine.h"
 #include "host/picture_layout.h"
-#include "host/sdl/picture_scaler.h"
+#include "host/picture_scaler.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,7 +62,8 @@ TEST(SdlPictureScaler, UnevenFactorKeepsRowsSharpAndEven) {
         int previous = 0;
         for (int o = 0; o < output; ++o) {
             ASSERT_GE(axis.first[o], previous);
-            ASSERT_TRUE(axis.second[o] == axis.first[o] || axis.second[o] == axis.first[o] + 1);
+            ASSERT_TRUE(axis.second[o] == axis.first[o] || axis.second[o] == axis.first[o] + 1)
+                << "output " << o << " spans " << axis.first[o] << ".." << axis.second[o];
             if (axis.weight[o] == 0) ++pureRows[axis.first[o]];
             previous = axis.first[o];
         }

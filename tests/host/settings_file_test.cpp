@@ -116,7 +116,7 @@ TEST(SettingsFile, ReadingGivesTheDefaultsForWhatCannotBeRead) {
     test::writeFile(dir / "rubbish.conf", rubbish);
     EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint, &unreadable), PlayerSettings{});
     EXPECT_FALSE(complaint.empty());
-    EXPECT_EQ(complaint.find('\n'), std::string::npos);
+    EXPECT_EQ(complaint.find('\n'), std::string::npos) << "complaint: " << complaint;
     EXPECT_TRUE(unreadable) << "too large to be ours, so it is never replaced";
     test::writeFile(dir / "rubbish.conf", rubbish.substr(0, 3000) + "\nvolume = 40\n");
     EXPECT_EQ(host::readSettingsFile((dir / "rubbish.conf").string(), complaint, &unreadable).volume, 40);

@@ -21,6 +21,8 @@ struct PictureSize {
     int paletteEntries;
 };
 
+void PrintTo(const PictureSize& c, std::ostream* out) { *out << c.name; }
+
 class StoredPngTest : public ::testing::TestWithParam<PictureSize> {};
 
 TEST_P(StoredPngTest, LibpngReadsBackEveryPixelAndPaletteEntry) {

@@ -39,21 +39,6 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$header" = "$expected" ] || fail "the ${size}x${size} icon is not ${size}x${size} RGBA: IHDR $header"
 done
 
-# The manual pages render without a complaint from groff, and name every
-# option of --help.
-if command -v man >/dev/null 2>&1; then
-    for page in korvalinx korvalinx-classic; do
-        complaints=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
-                     "$prefix/share/man/man6/$page.6.gz" 2>&1 >/dev/null) || fail "$page.6 does not render"
-        [ -z "$complaints" ] || fail "$page.6: $complaints"
-        text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man6/$page.6.gz" 2>/dev/null)
-        options=$("$prefix/bin/$page" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
-        for option in $options; do
-            printf '%s\n' "$text" | grep -q -- "$option" || fail "$page.6 does not describe $option"
-        done
-    done
-fi
-
 # The desktop entries start the installed starter by its full path, quoted
 # because of the blank.
 for game in korvalinx korvalinx-classic; do

@@ -56,12 +56,12 @@ kept=$(find "$folder" -path "$folder/from-old-build-*/KORVA.BST")
 
 # make clean rescues before it deletes (every build folder pointed into the
 # scratch folder, so that nothing real is touched).
-for dir in a b c d e; do mkdir -p "$work/clean-$dir/play"; done
+for dir in a b c d e f; do mkdir -p "$work/clean-$dir/play"; done
 printf 'a table\r\n' > "$work/clean-c/play/Korvalin.Bst"
 rm "$folder/korvalin.bst"
 make -s -C "$source_dir" clean BUILD="$work/clean-a" BUILD_ASAN="$work/clean-b" \
-    BUILD_FUZZ="$work/clean-c" BUILD_BENCH="$work/clean-d" BUILD_WEB="$work/clean-e" 2>/dev/null ||
+    BUILD_FUZZ="$work/clean-c" BUILD_BENCH="$work/clean-d" BUILD_WEB="$work/clean-e" BUILD_PLAY="$work/clean-f" 2>/dev/null ||
     fail "make clean failed"
-for dir in a b c d e; do [ ! -e "$work/clean-$dir" ] || fail "make clean left $work/clean-$dir"; done
+for dir in a b c d e f; do [ ! -e "$work/clean-$dir" ] || fail "make clean left $work/clean-$dir"; done
 [ "$(cat "$folder/Korvalin.Bst")" = "$(printf 'a table\r\n')" ] || fail "make clean did not keep the table"
 echo "the tables stay in the per-user folder"

@@ -2,6 +2,7 @@
 // move the choice of control device.
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/game_runner.h"
 #include "support/shot_text.h"
 
@@ -149,6 +150,7 @@ TEST_P(ControlsDialogLeave, KeepsTheChosenDeviceAndRebuildsTheMenu) {
     EXPECT_EQ(markedDevice(reopened), kJoystick);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ControlsDialogLeave, ::testing::Values("Esc", "Enter"));
+INSTANTIATE_TEST_SUITE_P(Keys, ControlsDialogLeave, ::testing::Values("Esc", "Enter"),
+                         test::NamedByPrinter());
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Name entry after a run, driven in this process: a stand-in back end types
 // one keystroke per star step, the way a player would.
 #include "high_score_test_helpers.h"
+#include "support/case_name.h"
 #include "support/file_size_limit.h"
 
 #include "common/random.h"
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"254, 255, quote, control keys and other extended keys are not",
                  std::vector{charKey(254), charKey(255), charKey('"'), charKey(9), charKey(1), charKey(0x1a), kRight,
                              extendedKey(72), extendedKey(28)} + typed("a\r"),
-                 "a"}));
+                 "a"}),
+    test::NamedByPrinter());
 
 TEST_F(NameEntry, KeysTypedBeforeTheTableIsShownAreDiscarded) {
     host::machine().keys.push(charKey('X'));

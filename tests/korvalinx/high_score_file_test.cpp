@@ -2,6 +2,7 @@
 // hand-edited files, and loading and saving in the current directory.
 #include "common/data_file.h"
 #include "high_score_test_helpers.h"
+#include "support/case_name.h"
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"LF and CR LF line ends mixed", "\"A\",5\r\n\"B\",6\n\"C\",7\r\n\"D\",8",
                     {{"A", 5}, {"B", 6}, {"C", 7}, {"D", 8}}},
         ReadingCase{"LF inside quotes still belongs to the name", "\"a\nb\",9\n\"c\",8\n", {{"a\nb", 9}, {"c", 8}}},
-        ReadingCase{"a LF ends an unquoted name", "Jo\nAnn,5\r\n", {{"Jo", 0}}}));
+        ReadingCase{"a LF ends an unquoted name", "Jo\nAnn,5\r\n", {{"Jo", 0}}}),
+    test::NamedByPrinter());
 
 TEST(HighScoreFile, WrittenTableWithLfLineEndsReadsAsWithCrLf) {
     const HighScoreTable table = tableOf({{"Maximilian", 32767}, {"  a  b    ", 3725}, {"\x84" "rger", 600},
@@ -169,10 +171,10 @@ protected:
         loadHighScores();
         return placesOf(highScores);
     }
-    // Saves highScores and returns what it wrote on standard error.
-    std::string save(bool expectSuccess) {
+    // Saves the run and returns what the save wrote on standard error.
+    std::string save(bool expectSuccess, const Place& run) {
         ::testing::internal::CaptureStderr();
-        const bool saved = saveHighScores();
+        const bool saved = saveHighScores(hs_test::entryOf(run));
         std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(saved, expectSuccess);
         return errors;
@@ -204,19 +206,51 @@ TEST_F(HighScoreDisk, DirectoryOfThatNameIsNoFile) {
 }
 
 TEST_F(HighScoreDisk, SaveCreatesTheFileAndItLoadsBack) {
-    highScores = tableOf({{"Anna", 95}});
-    EXPECT_EQ(save(true), "");
+    EXPECT_EQ(save(true, {"Anna", 95}), "");
     EXPECT_EQ(names(), std::vector<std::string>{"korvalin.bst"});
     EXPECT_EQ(read("korvalin.bst"), kAnnaFile);
     EXPECT_EQ(loaded(), withDefaults({{"Anna", 95}}));
 }
 
 TEST_F(HighScoreDisk, SaveReplacesTheFileFoundUnderAnyCase) {
-    write("KORVALIN.BST", manyLines(14));
-    loadHighScores();
-    save(true);
+    write("KORVALIN.BST", manyLines(9) + "\"X\",1\r\n\"Y\",0\r\n\"Z\",0\r\n");
+    save(true, {"P10", 491});
     EXPECT_EQ(names(), std::vector<std::string>{"KORVALIN.BST"});
     EXPECT_EQ(read("KORVALIN.BST"), fileImage(tableOf(manyPlaces(10))));
+}
+
+// The table on disk as another game left it after this one loaded it: the
+// run goes in by the rule of places, and what was saved meanwhile stays.
+TEST_F(HighScoreDisk, SaveMergesTheRunIntoTheTableAsItIsNow) {
+    struct MergeCase {
+        const char* what;
+        std::string onDisk;  // empty: no file
+        Place run;
+        bool saved;
+        std::vector<Place> after;
+    };
+    const MergeCase cases[] = {
+        {"no file: the default table", "", {"Neu", 20}, true, withDefaults({{"Neu", 20}})},
+        {"another name saved meanwhile stays above an equal time", fileImage(tableOf({{"Anna", 95}})),
+         {"Neu", 95}, true, withDefaults({{"Anna", 95}, {"Neu", 95}})},
+        {"a longer run saved meanwhile goes above", fileImage(tableOf({{"Anna", 95}})), {"Neu", 20}, true,
+         withDefaults({{"Anna", 95}, {"Neu", 20}})},
+        {"the table filled meanwhile: the run no longer qualifies", manyLines(10), {"Neu", 20}, false,
+         withDefaults(manyPlaces(10))},
+    };
+    for (const MergeCase& c : cases) {
+        std::filesystem::remove(folder / "korvalin.bst");
+        if (!c.onDisk.empty()) write("korvalin.bst", c.onDisk);
+        const std::string errors = save(c.saved, c.run);
+        EXPECT_EQ(placesOf(highScores), c.after) << c.what;
+        EXPECT_EQ(loaded(), c.after) << c.what;
+        if (c.saved) {
+            EXPECT_EQ(errors, "") << c.what;
+        } else {
+            EXPECT_EQ(read("korvalin.bst"), c.onDisk) << c.what;
+            EXPECT_NE(errors.find("no longer beats its place 10"), std::string::npos) << c.what << errors;
+        }
+    }
 }
 
 // Tables the player may not read or write, and folders the player may not
@@ -224,13 +258,12 @@ TEST_F(HighScoreDisk, SaveReplacesTheFileFoundUnderAnyCase) {
 // (tests/common/table_on_disk_test.cpp).
 TEST_F(HighScoreDisk, FailedSaveLeavesTheOldFileWholeAndSaysWhy) {
     write("korvalin.bst", kAnnaFile);
-    highScores = tableOf({{"Neu", 300}});
     std::string errors;
     {
         // The new table of 170 bytes cannot be written, the line on standard
         // error can.
         test::FileSizeLimit limit(150);
-        errors = save(false);
+        errors = save(false, {"Neu", 300});
     }
 
     EXPECT_EQ(read("korvalin.bst"), kAnnaFile);
@@ -245,7 +278,7 @@ TEST_F(HighScoreDisk, FailedSaveLeavesTheOldFileWholeAndSaysWhy) {
 TEST_F(HighScoreDisk, SaveKeepsTheFilePermissions) {
     write("korvalin.bst", kAnnaFile);
     chmod((folder / "korvalin.bst").c_str(), 0640);
-    save(true);
+    save(true, {"Neu", 300});
     struct stat status {};
     ASSERT_EQ(stat((folder / "korvalin.bst").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);

@@ -1,7 +1,10 @@
 // The table screen: row texts, and what "Bestenliste zeigen" draws.
 #include "high_score_test_helpers.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -16,7 +19,9 @@ struct RowCase {
     std::string text;
 };
 
-void PrintTo(const RowCase& c, std::ostream* out) { *out << c.place << " " << c.seconds; }
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << "place " << c.place << ", " << (c.seconds < 0 ? "minus " : "") << std::abs(c.seconds) << " s";
+}
 
 class HighScoreRow : public ::testing::TestWithParam<RowCase> {};
 
@@ -41,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Negative times from a hand-edited file, by the same rule.
                       RowCase{5, "", -5, " 5 -            0:-5  1"},
                       RowCase{5, "", -95, " 5 -           -1:35 -2"},
-                      RowCase{5, "", -32768, " 5 -           -546:-8 -1091"}));
+                      RowCase{5, "", -32768, " 5 -           -546:-8 -1091"}),
+    test::NamedByPrinter());
 
 // ---- Through the program: the menu entry "Bestenliste zeigen"
 
@@ -59,7 +65,7 @@ struct Shown {
 
 Shown showTable(test::ScratchDir& dir) {
     test::RunResult result = test::runHeadless(test::Game::Korvalinx, dir.path(), kShowTableScript);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 0) << "standard error: " << result.errorOutput;
     Shown shown{test::readShot(dir / "table.png"), {}, result.errorOutput};
     std::filesystem::remove(dir / "table.png");
     shown.folder = hs_test::folderNames(dir.path());

@@ -1,5 +1,6 @@
 // Which runs enter the table and where they go.
 #include "high_score_test_helpers.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{"below a run of equal times", {{"x", 50}, {"y", 50}, {"z", 50}}, 50, 4,
                    {{"x", 50}, {"y", 50}, {"z", 50}, {"", 50}, {"", 10},
                     {"", 10}, {"", 10}, {"", 10}, {"", 10}, {"", 10}}},
-        InsertCase{"a negative time never enters the default table", {}, -5, 0, kDefaults}));
+        InsertCase{"a negative time never enters the default table", {}, -5, 0, kDefaults}),
+    test::NamedByPrinter());
 
 }  // namespace

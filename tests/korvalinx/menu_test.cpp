@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 using test::Game;
@@ -90,6 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MenuQuit : public testing::TestWithParam<const char*> {};
 
+// A quit case's name: the keys its script types, "End_then_Enter".
+std::string keysOfScript(const testing::TestParamInfo<const char*>& info) {
+    std::string keys;
+    std::string_view script = info.param;
+    for (size_t at = script.find("key "); at != std::string_view::npos; at = script.find("key ", at)) {
+        at += 4;
+        size_t end = script.find('\n', at);
+        keys += (keys.empty() ? "" : "_then_") + std::string(script.substr(at, end - at));
+    }
+    return keys;
+}
+
 TEST_P(MenuQuit, EndsTheProgramAtOnce) {
     test::ScratchDir dir;
     auto result = test::runHeadless(Game::Korvalinx, dir.path(),
@@ -100,7 +115,8 @@ TEST_P(MenuQuit, EndsTheProgramAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuQuit,
                          testing::Values("at 1 key Esc\n", "at 1 key F10\n", "at 1 key X\n", "at 1 key Q\n",
-                                         "at 1 key End\nat 1.5 key Enter\n"));
+                                         "at 1 key End\nat 1.5 key Enter\n"),
+                         keysOfScript);
 
 TEST(MainMenu, ComingBackKeepsTheEntryAndDropsKeysTypedMeanwhile) {
     // Enter on "Steuerung" and Esc to leave the box; the Down typed with them

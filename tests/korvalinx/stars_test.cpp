@@ -29,7 +29,8 @@ TEST_F(StarField, PlacedInTheirColumnsWithSpeedsInRange) {
     for (int i = 0; i < kStarCount; ++i) {
         EXPECT_EQ(stars.starOffset[i] % 320, 4 * i);
         EXPECT_LT(stars.starOffset[i] / 320, 200);
-        EXPECT_TRUE(stars.starStep[i] == 320 || stars.starStep[i] == 640 || stars.starStep[i] == 960);
+        EXPECT_TRUE(stars.starStep[i] == 320 || stars.starStep[i] == 640 || stars.starStep[i] == 960)
+            << "star " << i << " steps " << stars.starStep[i] << ", not 320, 640 or 960";
     }
     randomiseStarSpeeds(1, 1);
     EXPECT_TRUE(std::all_of(stars.starStep, stars.starStep + kStarCount, [](int16_t s) { return s == 320; }));

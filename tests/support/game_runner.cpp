@@ -101,10 +101,10 @@ PlayerExecutables& playerExecutables() {
 }  // namespace
 
 StartedProgram startProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments,
-                            bool asPlayer) {
+                            bool asPlayer, const fs::path& errorFile) {
     std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
     StartedProgram started;
-    started.errorFile = dir / ".stderr.txt";
+    started.errorFile = errorFile.empty() ? dir / ".stderr.txt" : errorFile;
     std::vector<std::string> words;
     if (asPlayer && runningAsRoot()) {
         words = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};

@@ -46,8 +46,9 @@ struct StartedProgram {
     int pid = -1;
     std::filesystem::path errorFile;
 };
+// errorFile: where standard error goes (dir/.stderr.txt when empty).
 StartedProgram startProgram(Game game, const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-                            bool asPlayer = false);
+                            bool asPlayer = false, const std::filesystem::path& errorFile = {});
 RunResult programResult(const StartedProgram& started, int waitStatus);
 
 // ---- Runs as an ordinary user, for what file permissions decide: as nobody

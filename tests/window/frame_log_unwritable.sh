@@ -1,5 +1,6 @@
 # A window run's frame log that cannot be written (/dev/full) is told once, as
-# the first line fails, and the session goes on, as with a window's tone log.
+# the first line fails, and the session goes on, as with a window's tone log;
+# the run then ends with status 1, as a headless run does.
 source "$(dirname "$0")/window_lib.bash"
 require_tools
 start_x
@@ -9,7 +10,8 @@ wait_window "Korva Linx"
 sleep 6
 kill -0 "$GAME_PID" 2>/dev/null || fail "the session ended: $(cat "$WORK/game.err")"
 kill -TERM "$GAME_PID"
-expect_clean_end "a quit request"
+wait_game_end 5
+[ "$GAME_STATUS" = 1 ] || fail "exit status $GAME_STATUS after a quit request, not 1"
 lines=$(wc -l <"$WORK/game.err")
 [ "$lines" = 1 ] || fail "$lines lines on standard error: $(cat "$WORK/game.err")"
 grep -q '^korvalinx: cannot write the frame log /dev/full: No space left on device; the log ends here$' \

@@ -464,7 +464,8 @@ type_text() {
 # --- Recorded sessions -------------------------------------------------------
 
 # await_tones LOG COUNT SECONDS WHAT CONDITION: waits until the tone log LOG,
-# which the window writes line by line as the game asks for tones, holds
+# which the window writes line by line as the game asks for tones (into a
+# temporary file beside LOG, LOG.PID.RANDOM.tmp, until the program ends), holds
 # COUNT lines for which the awk CONDITION (on $1 time, $2 frequency, $3
 # units) holds; fails after SECONDS. The tones tell where the game is without
 # looking at the screen: a run's play screen, hits, the end of a run.
@@ -472,7 +473,9 @@ await_tones() {
     local log=$1 count=$2 limit=$3 what=$4 condition=$5 got=0
     local deadline=$((SECONDS + limit))
     for (( ; ; )); do
-        [ -f "$log" ] && got=$(awk "$condition { n++ } END { print n + 0 }" "$log")
+        local written
+        written=$(ls "$log" "$log".*.tmp 2>/dev/null | head -n 1)
+        [ -n "$written" ] && got=$(awk "$condition { n++ } END { print n + 0 }" "$written" 2>/dev/null || echo 0)
         [ "$got" -ge "$count" ] && return 0
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
         [ "$SECONDS" -lt "$deadline" ] || fail "no $what after $limit s ($got of $count tones)"

@@ -53,7 +53,8 @@ struct ScaleRegion {
     int x0, y0, x1, y1;  // output pixels, end exclusive, relative to the picture
 };
 
-// Writes the output pixels of region (0x00RRGGBB) from source pixels of the
+// Writes the output pixels of region (0x00RRGGBB, or three colour bytes in
+// any order below an alpha byte that blends keep) from source pixels of the
 // same layout; out points at the picture's top left, pitch in pixels. Each
 // source row the region reads is scaled across once; each output row is
 // then a copy of one of them, or a blend of two, and the rest of its span a

@@ -1,4 +1,4 @@
-#include "host/sdl/picture_scaler.h"
+#include "host/picture_scaler.h"
 
 #include "host/picture_layout.h"
 
@@ -22,14 +22,15 @@ void reachOf(const ScaleAxis& axis, int begin, int end, int& from, int& to) {
     }
 }
 
-// The share/256 blend of p towards q, per channel, rounded; p itself (as
-// 0x00RRGGBB) when share is 0 or q is p. Without a branch, so that a row of
-// them is one straight loop.
+// The share/256 blend of p towards q in the low three bytes, rounded, with
+// p's top byte (the page's opaque alpha; 0 in the window's 0x00RRGGBB); p
+// itself when share is 0 or q is p. Without a branch, so that a row of them
+// is one straight loop.
 inline uint32_t blend(uint32_t p, uint32_t q, uint32_t share) {
     const uint32_t keep = 256 - share;
     const uint32_t redBlue = ((p & 0xFF00FF) * keep + (q & 0xFF00FF) * share + 0x800080) >> 8 & 0xFF00FF;
     const uint32_t green = ((p & 0x00FF00) * keep + (q & 0x00FF00) * share + 0x008000) >> 8 & 0x00FF00;
-    return redBlue | green;
+    return redBlue | green | (p & 0xFF000000);
 }
 
 // Source pixels as 0x00RRGGBB, or as palette indices read through the

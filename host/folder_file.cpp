@@ -1,0 +1,288 @@
+#include "host/folder_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// As many links in a row as the kernel itself follows.
+constexpr int kMostLinksFollowed = 40;
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// A folder in the folder at, opened to be listed and locked where that is
+// allowed, else only to be named relative to (a folder that may be entered
+// but not listed).
+int openFolderAt(int at, const char* name) {
+    int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// "dir/" for a path in another folder, "" for a bare name.
+std::string folderPartOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string namePartOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // "dir/" names the folder itself.
+    return name.empty() ? "." : name;
+}
+
+uint32_t randomWord() {
+    uint32_t word = 0;
+    if (getentropy(&word, sizeof word) == 0) return word;
+    // Without the kernel's generator: the clock and a count still differ
+    // from one attempt to the next.
+    static uint32_t count = 0;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_nsec) ^ static_cast<uint32_t>(now.tv_sec << 20) ^ (++count * 2654435761u);
+}
+
+std::string temporaryName(const std::string& base) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string name = base + "." + std::to_string(getpid()) + ".";
+    uint32_t word = randomWord();
+    for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(word >> shift) & 0xF];
+    return name + ".tmp";
+}
+
+// Whether entry is BASE.PID.XXXXXXXX.tmp (XXXXXXXX lower-case hexadecimal);
+// pid is then the number in it.
+bool isTemporaryOf(const char* entry, const std::string& base, pid_t& pid) {
+    if (std::strncmp(entry, base.c_str(), base.size()) != 0 || entry[base.size()] != '.') return false;
+    const char* p = entry + base.size() + 1;
+    long number = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits == 9) return false;
+        number = number * 10 + (*p - '0');
+    }
+    if (digits == 0 || number == 0 || *p != '.') return false;
+    ++p;
+    for (int k = 0; k < 8; ++k, ++p) {
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+    }
+    if (std::strcmp(p, ".tmp") != 0) return false;
+    pid = static_cast<pid_t>(number);
+    return true;
+}
+
+// Removes the temporary files of base that a program which no longer runs
+// left behind (killed while saving). One whose program may still run is left
+// alone, and so is anything that is not the same user's ordinary file.
+void removeStaleTemporaries(int folder, const std::string& base) {
+    int listFd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* listing = fdopendir(listFd);
+    if (listing == nullptr) {
+        close(listFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(listing)) {
+        pid_t pid = 0;
+        if (!isTemporaryOf(entry->d_name, base, pid) || pid == getpid()) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat status {};
+        if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != geteuid())
+            continue;
+        stale.push_back(entry->d_name);
+    }
+    closedir(listing);
+    for (const std::string& name : stale) unlinkat(folder, name.c_str(), 0);
+}
+
+// Makes the rename itself survive a crash; a failure here loses nothing.
+void syncFolder(int folder) { fsync(folder); }
+
+}  // namespace
+
+std::string withReason(const std::string& what, int errorNumber) {
+    return what + " (" + std::strerror(errorNumber) + ")";
+}
+
+FolderFile::~FolderFile() {
+    if (folder_ >= 0) close(folder_);
+}
+
+std::string FolderFile::shownBeside(const std::string& name) const { return shownFolder_ + name; }
+
+int FolderFile::enterFolder(int from, const std::string& path, std::string& error) {
+    int fd = path.rfind('/', 0) == 0 ? openFolderAt(AT_FDCWD, "/") : openFolderAt(from, ".");
+    std::string entered = path.rfind('/', 0) == 0 ? "/" : "";
+    size_t start = 0;
+    while (fd >= 0 && start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        entered += part + "/";
+        const int inner = openFolderAt(fd, part.c_str());
+        const int failure = errno;
+        close(fd);
+        fd = inner;
+        errno = failure;
+    }
+    if (fd < 0) {
+        const int failure = errno;
+        error = withReason("cannot enter the folder " + shownFolder_ + entered, failure);
+        return failure;
+    }
+    if (folder_ >= 0) close(folder_);
+    folder_ = fd;
+    return 0;
+}
+
+bool FolderFile::locate(const std::string& path, std::string& error, bool linkToNew) {
+    std::string rest = path;
+    shownFolder_.clear();
+    int from = AT_FDCWD;
+    for (int links = 0;; ++links) {
+        const std::string folderPart = folderPartOf(rest);
+        std::string why;
+        if (const int failure = enterFolder(from, folderPart, why); failure != 0) {
+            error = links == 0 ? why : withReason(path + " is a link that leads to no file", failure);
+            return false;
+        }
+        from = folder_;
+        shownFolder_ = rest.rfind('/', 0) == 0 ? folderPart : shownFolder_ + folderPart;
+        name_ = namePartOf(rest);
+        shown_ = shownFolder_ + name_;
+        struct stat link {};
+        if (fstatat(folder_, name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && (links == 0 || linkToNew)) return true;
+            error = links == 0 ? withReason("cannot look at " + shown_, errno)
+                               : withReason(path + " is a link that leads to no file", errno);
+            return false;
+        }
+        if (!S_ISLNK(link.st_mode)) return true;
+        if (links == kMostLinksFollowed) {
+            error = withReason(path + " is a link that leads to no file", ELOOP);
+            return false;
+        }
+        std::vector<char> target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 2);
+        ssize_t length = readlinkat(folder_, name_.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+            error = withReason(path + " is a link that leads to no file", length < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        rest.assign(target.data(), static_cast<size_t>(length));
+        if (rest.empty()) {
+            error = withReason(path + " is a link that leads to no file", ENOENT);
+            return false;
+        }
+    }
+}
+
+bool FolderFile::look(struct stat& status) const { return fstatat(folder_, name_.c_str(), &status, 0) == 0; }
+
+FileLock::FileLock(const FolderFile& file) {
+    fd_ = dup(file.folder());
+    if (fd_ >= 0) {
+        int locked = 0;
+        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked == 0) return;
+        close(fd_);
+        fd_ = -1;
+    }
+    // The folder only named (not listed): the file, for as long as the name
+    // still leads to the file that was locked.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fd_ = openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int locked = 0;
+        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat held {};
+        struct stat named {};
+        if (locked != 0 || fstat(fd_, &held) != 0) break;
+        if (file.look(named) && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return;
+        close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+FileLock::~FileLock() {
+    if (fd_ < 0) return;
+    flock(fd_, LOCK_UN);
+    close(fd_);
+}
+
+int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {
+    removeStaleTemporaries(file.folder(), file.name());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName(file.name());
+        int fd = openat(file.folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST && errno != EINTR) {
+            error = withReason("cannot create " + file.shownBeside(temporary), errno);
+            return -1;
+        }
+    }
+    error = "cannot create a temporary file beside " + file.shown();
+    return -1;
+}
+
+bool renameTemporaryOver(const FolderFile& file, const std::string& temporary, std::string& error) {
+    if (renameat(file.folder(), temporary.c_str(), file.folder(), file.name().c_str()) != 0) {
+        error = withReason("cannot put the new file in place of " + file.shown(), errno);
+        unlinkat(file.folder(), temporary.c_str(), 0);
+        return false;
+    }
+    syncFolder(file.folder());
+    return true;
+}
+
+bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, const struct stat* keepModeOf,
+                          std::string& error) {
+    std::string temporary;
+    int fd = createTemporaryBeside(file, temporary, error);
+    if (fd < 0) return false;
+    if (keepModeOf != nullptr) fchmod(fd, keepModeOf->st_mode & 07777);
+    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    int failure = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        error = withReason("cannot write " + file.shownBeside(temporary), failure);
+        unlinkat(file.folder(), temporary.c_str(), 0);
+        return false;
+    }
+    return renameTemporaryOver(file, temporary, error);
+}
+
+}  // namespace host

@@ -1,0 +1,89 @@
+// Files written by replacing them whole: a file is named by a folder held
+// open and a name in it, so that no step ever spells a whole path (a folder
+// deeper than PATH_MAX works like any other, and a folder renamed meanwhile
+// cannot redirect a half-done save), and new content goes into a temporary
+// file beside the old one that is renamed over it only once it is whole.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace host {
+
+// A folder held open and the name of a file in it.
+class FolderFile {
+public:
+    FolderFile() = default;
+    FolderFile(const FolderFile&) = delete;
+    FolderFile& operator=(const FolderFile&) = delete;
+    ~FolderFile();
+
+    int folder() const { return folder_; }
+    const std::string& name() const { return name_; }
+    // The path for messages: the given path, or where its links lead.
+    const std::string& shown() const { return shown_; }
+
+    // Opens path's folder, following each of path's symbolic links to the
+    // file it leads to. The file itself need not exist; where a link leads
+    // to none, only with linkToNew (an output may be made where a link
+    // points, a table never: the link stands for a table not seen). False,
+    // with the reason in error, when a folder on the way cannot be entered
+    // or a link leads to no file.
+    bool locate(const std::string& path, std::string& error, bool linkToNew = false);
+
+    // Whether the file exists (then status holds it, links followed); false
+    // with errno set otherwise.
+    bool look(struct stat& status) const;
+
+    // A path relative to the folder, for messages about a file in it.
+    std::string shownBeside(const std::string& name) const;
+
+private:
+    // Opens path's folder part as folder_; the errno of a failure, else 0.
+    int enterFolder(int from, const std::string& path, std::string& error);
+
+    int folder_ = -1;
+    std::string name_;
+    std::string shown_;
+    std::string shownFolder_;  // "dir/" or ""
+};
+
+// An exclusive lock on what one FolderFile names, held while the object
+// lives, so that a save that reads, merges and replaces a file runs alone
+// among all programs that save that file. It locks the folder (the file
+// itself is replaced, so a lock on it would stay behind on the old one);
+// where the folder cannot be opened for that, the file itself, and where
+// neither can be locked, nothing: the save goes on as it would without.
+class FileLock {
+public:
+    explicit FileLock(const FolderFile& file);
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes bytes to a fresh temporary file beside file (created exclusively,
+// named NAME.PID.RANDOM.tmp, with the permissions of keepModeOf unless that
+// is null), flushes it to the disk and renames
+// it over the file; on any failure the temporary file is removed and the old
+// file is whole. Temporary files of that pattern which a killed program left
+// behind (their program no longer runs) are removed on the way. False with
+// the reason in error.
+bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, const struct stat* keepModeOf,
+                          std::string& error);
+
+// For a file written bit by bit: creates the temporary file beside file
+// (as above) and returns its descriptor, or -1 with the reason in error.
+// temporary is its name in the folder.
+int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error);
+// Puts the temporary file in place of file once it is written and closed.
+bool renameTemporaryOver(const FolderFile& file, const std::string& temporary, std::string& error);
+
+// "what (reason)": a failure with the system's words for errorNumber.
+std::string withReason(const std::string& what, int errorNumber);
+
+}  // namespace host
