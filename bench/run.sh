@@ -320,21 +320,29 @@ web_build=${KL_WEB_BUILD:-$bench_dir/../build-web}
 python=$(command -v /usr/bin/python3 || command -v python3)
 if [ -f "$web_build/korvalinx.wasm" ] && "$python" -c "import selenium" 2>/dev/null; then
     run web "$python" "$bench_dir/web_bench.py" "$web_build"
-    row "browser: korvalinx page, everything it loads, gzip-compressed" "≤ 600 kB" \
-        "$(awk '$1 == "transfer_gzip_bytes_korvalinx" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 600
-    row "browser: korvalinx-classic page, everything it loads, gzip-compressed" "≤ 600 kB" \
-        "$(awk '$1 == "transfer_gzip_bytes_korvalinx_classic" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 600
-    row "browser: page open to the menu's first frame (median of 5; worst $(figure web.txt first_frame_worst_ms) ms)" \
-        "≤ 500 ms" "$(figure web.txt first_frame_median_ms)" " ms" le 500
+    row "browser: korvalinx page, everything it loads with its worker and manifest, gzip-compressed" "≤ 150 kB" \
+        "$(awk '$1 == "transfer_gzip_bytes_korvalinx" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 150
+    row "browser: korvalinx-classic page, everything it loads with its worker and manifest, gzip-compressed" "≤ 150 kB" \
+        "$(awk '$1 == "transfer_gzip_bytes_korvalinx_classic" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 150
+    row "browser: page open to the menu's first frame, online (median of 5; worst $(figure web.txt first_frame_worst_ms) ms)" \
+        "≤ 150 ms" "$(figure web.txt first_frame_median_ms)" " ms" le 150
+    if grep -q '^offline_first_frame_median_ms ' web.txt; then
+        row "browser: the same offline, from the worker's cache (median of 5)" "≤ 150 ms" \
+            "$(figure web.txt offline_first_frame_median_ms)" " ms" le 150
+    fi
     row "browser: korvalinx menu, 10 s: step period median" "10.0–10.5 ms" "$(figure web.txt period_median_ms)" " ms" \
         within 10.0 10.5
     row "browser: korvalinx menu: step period 99th percentile" "≤ 12 ms" "$(figure web.txt period_p99_ms)" " ms" le 12
-    row "browser: korvalinx menu: CPU of the page's process" "≤ 10 % of a core" \
-        "$(figure web.txt menu_cpu_page_process_pct)" " %" le 10
+    row "browser: korvalinx menu: renderer and GPU process CPU ÷ the same for the stars floor page" "≤ 1.3" \
+        "$(figure web.txt menu_over_floor_cpu)" "" le 1.3
+    row "browser: korvalinx menu: CPU of the page's process" "—" \
+        "$(figure web.txt menu_cpu_page_process_pct)" " %" none
     row "browser: korvalinx menu: CPU of the page's main thread" "—" \
         "$(figure web.txt menu_cpu_page_main_thread_pct)" " %" none
-    row "browser: bare page showing a canvas of $(figure web.txt canvas_pixels) at the display's rate: CPU of its process" \
+    row "browser: floor page moving the menu's stars in a canvas of $(figure web.txt canvas_pixels): CPU of its process" \
         "—" "$(figure web.txt canvas_floor_cpu_page_process_pct)" " %" none
+    row "browser: the floor page: CPU of Chromium's GPU process" "—" \
+        "$(figure web.txt canvas_floor_cpu_gpu_process_pct)" " %" none
     row "browser: korvalinx menu: CPU of Chromium's GPU process (software compositing)" "—" \
         "$(figure web.txt menu_cpu_gpu_process_pct)" " %" none
     row "browser: korvalinx menu, every core busy: step period median" "10.0–10.5 ms" \

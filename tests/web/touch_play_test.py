@@ -103,6 +103,12 @@ def korvalinx_upright(server, check):
               "(%s -> %s)" % (start, left))
         check("a drag to the right moves it right", left is not None and right is not None and right > left + 4,
               "(%s -> %s)" % (left, right))
+        # Below the picture, on the hold zones' room, the thumb hides nothing.
+        x, y = finger.centre(LEFT_HOLD)
+        finger.drag(x + 30, y, -60)
+        below = play.ball_x(player.picture())
+        check("a drag below the picture steers as well", right is not None and below is not None and below < right - 8,
+              "(%s -> %s)" % (right, below))
 
         finger.tap(KEY["Pause"])
         browser.wait_for("!klPage.steering", 5, "the pause")

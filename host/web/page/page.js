@@ -68,6 +68,7 @@
   function ended(status) {
     if (page.state === 'ended') return;
     page.state = 'ended';
+    document.body.classList.add('ended');
     page.exitStatus = status;
     page.endedMs = performance.now();
     if (document.fullscreenElement) document.exitFullscreen();
@@ -119,6 +120,7 @@
   if (page.mode === 'script') soundHint.hidden = true;
   klLoader.onFailure = function(what) {
     page.state = 'failed';
+    document.body.classList.add('failed');
     page.failure = what;
     page.messages.push(klLoader.sentence(what));
   };
@@ -182,6 +184,8 @@
       steerHint();
     } else {
       freePointer();
+      // How to steer is no news in a pause, a prompt or a table.
+      byId('hint').textContent = '';
     }
   }
 
@@ -191,7 +195,7 @@
     if (hinted || page.mode !== 'play') return;
     hinted = true;
     var hint = byId('hint');
-    hint.textContent = klTouch.active ? 'Drag across the picture to steer.'
+    hint.textContent = klTouch.active ? 'Drag anywhere but on a button to steer.'
       : program === 'korvalinx' ? 'The mouse steers. T: the SHIFT keys instead.' : 'The mouse steers.';
     setTimeout(function() { hint.textContent = ''; }, 8000);
   }

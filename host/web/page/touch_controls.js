@@ -49,6 +49,11 @@
       hold.textContent = side === 'left' ? '◀ SHIFT' : 'SHIFT ▶';
       hold.setAttribute('aria-label', (side === 'left' ? 'Left' : 'Right') + ' SHIFT, held');
       element.appendChild(hold);
+    } else {
+      // The room below the buttons, for a drag.
+      var room = document.createElement('div');
+      room.className = 'room';
+      element.appendChild(room);
     }
     return element;
   }
@@ -161,22 +166,27 @@
       var target = event.target.closest('[data-key]');
       if (target && target.dataset.key === 'keyboard') openKeyboard();
     });
+    return controls;
   }
 
-  // ---- A drag across the picture steers as the mouse ------------------------
-  function setUpDrag() {
+  // ---- A drag steers as the mouse ------------------------------------------
+  // On the picture, or on the controls' free room beside or below it, so
+  // that the thumb need not hide the picture; a touch that begins on a
+  // button or a hold zone is theirs (a touchstart held back would take a
+  // button on the picture its click: "Try again", "Start again").
+  function setUpDrag(surfaces) {
     var finger = null, lastX = 0, rest = 0;
-    var stage = game.stage;
-    stage.addEventListener('touchstart', function(event) {
+    var start = function(event) {
       show(true);
+      if (event.target.closest('[data-key], [data-shift], button, a[href]')) return;
       if (finger === null) {
         var t = event.changedTouches[0];
         finger = t.identifier;
         lastX = t.clientX;
       }
       event.preventDefault();
-    }, {passive: false});
-    stage.addEventListener('touchmove', function(event) {
+    };
+    var move = function(event) {
       event.preventDefault();
       for (var i = 0; i < event.changedTouches.length; ++i) {
         var t = event.changedTouches[i];
@@ -188,13 +198,17 @@
         rest -= whole;
         if (whole) game.mouseMoved(whole);
       }
-    }, {passive: false});
+    };
     var end = function(event) {
       for (var i = 0; i < event.changedTouches.length; ++i)
         if (event.changedTouches[i].identifier === finger) finger = null;
     };
-    stage.addEventListener('touchend', end);
-    stage.addEventListener('touchcancel', end);
+    surfaces.forEach(function(surface) {
+      surface.addEventListener('touchstart', start, {passive: false});
+      surface.addEventListener('touchmove', move, {passive: false});
+      surface.addEventListener('touchend', end);
+      surface.addEventListener('touchcancel', end);
+    });
   }
 
   // setup(program, {stage, key(name), shift(bit, held), mouseMoved(dx)}).
@@ -203,8 +217,7 @@
     if (!layout) return;
     game = hooks;
     setUpTyping();
-    setUpPads(layout);
-    setUpDrag();
+    setUpDrag([game.stage, setUpPads(layout)]);
     window.addEventListener('touchstart', function() { show(true); }, {capture: true, passive: true});
     // A mouse or a keyboard in use puts the controls away (a touch's own
     // pointer events say that they are a touch's).
