@@ -1,6 +1,6 @@
 #include "common/data_file.h"
 
-#include "host/folder_file.h"
+#include "host/files/folder_file.h"
 #include "host/host.h"
 
 #include <dirent.h>

@@ -1,8 +1,8 @@
 // Any bytes as settings.conf: read without a crash, and a rewrite of any
 // settings leaves every line it does not change as it was and reads back
 // with the new values.
-#include "host/player_settings.h"
-#include "host/settings_file.h"
+#include "host/settings/player_settings.h"
+#include "host/settings/settings_file.h"
 
 #include <cstddef>
 #include <cstdint>

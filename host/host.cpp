@@ -3,7 +3,7 @@
 #include "host/host.h"
 
 #include "host/backend.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 
 #include <algorithm>
 #include <bit>

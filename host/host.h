@@ -150,4 +150,4 @@ bool commitFiles(std::string& error);
 }  // namespace host
 
 // The record behind the inline video memory accessors.
-#include "host/machine.h"
+#include "host/pc/machine.h"

@@ -1,15 +1,15 @@
 #include "host/program.h"
 
 #include "host/backend.h"
-#include "host/game_inputs.h"
+#include "host/files/game_inputs.h"
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
-#include "host/machine.h"
-#include "host/message_text.h"
-#include "host/platform.h"
+#include "host/pc/machine.h"
+#include "host/startup/message_text.h"
+#include "host/startup/platform.h"
 #include "host/realtime/session_recorder.h"
-#include "host/settings_file.h"
-#include "host/window_backend.h"
+#include "host/settings/settings_file.h"
+#include "host/startup/window_backend.h"
 
 #include <fcntl.h>
 #include <signal.h>

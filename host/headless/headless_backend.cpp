@@ -1,11 +1,11 @@
 #include "host/headless/headless_backend.h"
 
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 #include "host/headless/screen_dump.h"
-#include "host/input_event.h"
-#include "host/machine.h"
-#include "host/message_text.h"
-#include "host/output_file.h"
+#include "host/pc/input_event.h"
+#include "host/pc/machine.h"
+#include "host/startup/message_text.h"
+#include "host/files/output_file.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 
 #include "host/backend.h"
 #include "host/headless/script.h"
-#include "host/run_logs.h"
-#include "host/video_marks.h"
+#include "host/startup/run_logs.h"
+#include "host/pc/video_marks.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 #include "host/headless/screen_dump.h"
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 #include "host/host.h"
-#include "host/machine.h"
-#include "host/output_file.h"
-#include "host/png_writer.h"
-#include "host/text_render.h"
+#include "host/pc/machine.h"
+#include "host/files/output_file.h"
+#include "host/pictures/png_writer.h"
+#include "host/pc/text_render.h"
 
 #include <vector>
 

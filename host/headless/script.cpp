@@ -1,8 +1,8 @@
 #include "host/headless/script.h"
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 #include "host/headless/script_keys.h"
-#include "host/message_text.h"
+#include "host/startup/message_text.h"
 
 #include <fcntl.h>
 #include <poll.h>

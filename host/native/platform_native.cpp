@@ -1,7 +1,7 @@
 // The desktop: files are lasting once renamed into place, scripted runs need
 // nothing more, and the end of a program is its exit status.
 #include "host/host.h"
-#include "host/platform.h"
+#include "host/startup/platform.h"
 
 namespace host {
 

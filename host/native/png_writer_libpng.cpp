@@ -1,6 +1,6 @@
-#include "host/png_writer.h"
+#include "host/pictures/png_writer.h"
 
-#include "host/output_file.h"
+#include "host/files/output_file.h"
 
 #include <png.h>
 

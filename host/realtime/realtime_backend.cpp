@@ -1,9 +1,9 @@
 #include "host/realtime/realtime_backend.h"
 
-#include "host/bios_clock.h"
-#include "host/machine.h"
-#include "host/message_text.h"
-#include "host/output_file.h"
+#include "host/pc/bios_clock.h"
+#include "host/pc/machine.h"
+#include "host/startup/message_text.h"
+#include "host/files/output_file.h"
 
 #include <algorithm>
 #include <cstdio>

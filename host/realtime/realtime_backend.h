@@ -8,11 +8,11 @@
 
 #include "host/backend.h"
 #include "host/headless/screen_dump.h"
-#include "host/input_event.h"
+#include "host/pc/input_event.h"
 #include "host/realtime/machine_clock.h"
 #include "host/realtime/session_recorder.h"
-#include "host/run_logs.h"
-#include "host/window_backend.h"
+#include "host/startup/run_logs.h"
+#include "host/startup/window_backend.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "host/realtime/session_recorder.h"
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 #include "host/headless/script_keys.h"
-#include "host/message_text.h"
-#include "host/output_file.h"
+#include "host/startup/message_text.h"
+#include "host/files/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

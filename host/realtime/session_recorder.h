@@ -4,7 +4,7 @@
 // the same screens at the same times, the same tones and the same files.
 #pragma once
 
-#include "host/input_event.h"
+#include "host/pc/input_event.h"
 
 #include <sys/types.h>
 

@@ -1,8 +1,8 @@
 // How the window's keys and pad buttons become the keystrokes the PC's BIOS
-// reports (text, the mouse and the stick are read as in host/device_input.h).
+// reports (text, the mouse and the stick are read as in host/pc/device_input.h).
 #pragma once
 
-#include "host/device_input.h"
+#include "host/pc/device_input.h"
 #include "host/host.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "host/sdl/sdl_audio.h"
 
-#include "host/output_file.h"
+#include "host/files/output_file.h"
 
 #include <algorithm>
 #include <cstdio>

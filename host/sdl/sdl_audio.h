@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/sdl/tone_requests.h"
-#include "host/tone_synth.h"
+#include "host/pc/tone_synth.h"
 
 #include <SDL.h>
 

@@ -10,7 +10,7 @@
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/sdl_video.h"
 #include "host/sdl/window_placement.h"
-#include "host/window_backend.h"
+#include "host/startup/window_backend.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,9 @@
 #include "host/sdl/sdl_video.h"
 
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "host/sdl/input_map.h"
-#include "host/text_render.h"
+#include "host/pc/text_render.h"
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/picture_layout.h"
-#include "host/picture_scaler.h"
-#include "host/screen_picture.h"
+#include "host/realtime/picture_layout.h"
+#include "host/pictures/picture_scaler.h"
+#include "host/pictures/screen_picture.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 // placed so that all of it is on the screen.
 #pragma once
 
-#include "host/player_settings.h"
+#include "host/settings/player_settings.h"
 
 #include <SDL.h>
 

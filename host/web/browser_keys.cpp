@@ -1,7 +1,7 @@
 #include "host/web/browser_keys.h"
 
-#include "host/cp437.h"
-#include "host/device_input.h"
+#include "host/pc/cp437.h"
+#include "host/pc/device_input.h"
 
 namespace host {
 

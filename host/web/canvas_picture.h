@@ -6,8 +6,8 @@
 // copies() in place.
 #pragma once
 
-#include "host/picture_scaler.h"
-#include "host/screen_picture.h"
+#include "host/pictures/picture_scaler.h"
+#include "host/pictures/screen_picture.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 // Shots in the browser build, which has no libpng: the own stored-block
 // encoder, written in one go.
-#include "host/png_writer.h"
+#include "host/pictures/png_writer.h"
 
-#include "host/output_file.h"
-#include "host/stored_png.h"
+#include "host/files/output_file.h"
+#include "host/pictures/stored_png.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 // before that are not kept.
 #pragma once
 
-#include "host/tone_synth.h"
+#include "host/pc/tone_synth.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 // events, the Gamepad API and Web Audio under the machine clock of real-time
 // runs. The program's waits sleep through Asyncify, so that the page runs
 // (and its events arrive) while the game waits, as on the desktop.
-#include "host/window_backend.h"
+#include "host/startup/window_backend.h"
 
-#include "host/device_input.h"
+#include "host/pc/device_input.h"
 #include "host/realtime/realtime_backend.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page_imports.h"

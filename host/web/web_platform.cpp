@@ -3,7 +3,7 @@
 // the browser would offer to end the page), the page learns when the
 // program has ended, and the files go into the page's storage.
 #include "host/host.h"
-#include "host/platform.h"
+#include "host/startup/platform.h"
 #include "host/web/page_imports.h"
 
 #include <emscripten.h>

@@ -8,7 +8,7 @@
 // most once per frame of the display.
 #pragma once
 
-#include "host/picture_layout.h"
+#include "host/realtime/picture_layout.h"
 #include "host/web/canvas_picture.h"
 
 namespace host {

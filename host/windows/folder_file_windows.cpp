@@ -1,11 +1,11 @@
-// Files replaced whole, on Windows: the same rules as host/folder_file.cpp,
+// Files replaced whole, on Windows: the same rules as host/files/folder_file.cpp,
 // in Windows' own calls. A folder is held as its path (Windows has no open
 // folders to name files by); the FolderFile's number names it in the few
 // POSIX calls the shared code makes beside a folder (posix_calls.h). A save
 // goes to NAME.PID.RANDOM.tmp beside the file, is flushed and moved over it
 // with MoveFileEx, replacing and written through. The lock is a named mutex
 // of the session, taken by every program that saves the same file.
-#include "host/folder_file.h"
+#include "host/files/folder_file.h"
 
 #include "host/windows/posix_calls.h"
 #include "host/windows/windows_calls.h"

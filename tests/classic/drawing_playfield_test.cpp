@@ -11,7 +11,7 @@
 #include "classic/ega_screen.h"
 #include "common/random.h"
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "classic/ega_screen.h"
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "support/game_runner.h"
 
 namespace {

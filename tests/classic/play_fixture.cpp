@@ -1,7 +1,7 @@
 #include "play_fixture.h"
 
 #include "classic/ega_screen.h"
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 #include "host/host.h"
 #include "host/program.h"
 

@@ -3,7 +3,7 @@
 #include "classic/play_run.h"
 #include "common/random.h"
 #include "common/rounding.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "play_fixture.h"
 #include "screens_fake_backend.h"
 #include "support/table_files.h"

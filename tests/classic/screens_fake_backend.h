@@ -9,7 +9,7 @@
 
 #include "host/backend.h"
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 
 namespace test {
 

@@ -4,9 +4,9 @@
 #include "host/web/canvas_picture.h"
 
 #include "host/host.h"
-#include "host/machine.h"
-#include "host/picture_scaler.h"
-#include "host/text_render.h"
+#include "host/pc/machine.h"
+#include "host/pictures/picture_scaler.h"
+#include "host/pc/text_render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Headless runs at their edges: clock arithmetic exact up to the latest time a
 // script may use, scripts that cannot be read or are too large, messages that
 // stay one readable line, and logs that cannot be written.
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 #include "host/headless/script.h"
 #include "support/game_runner.h"
 #include "support/tick_rule.h"

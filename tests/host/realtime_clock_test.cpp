@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 #include "host/host.h"
 #include "host/realtime/machine_clock.h"
 #include "support/tick_rule.h"

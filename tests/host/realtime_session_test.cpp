@@ -3,11 +3,11 @@
 // the machine at the end of a wait, machine time follows the rules of
 // scripted runs, and the recording of a session, played headless, gives the
 // game exactly the same times and input.
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "host/realtime/realtime_backend.h"
 #include "support/file_size_limit.h"
 #include "support/game_runner.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 #include "host/headless/script_keys.h"
 #include "host/sdl/input_map.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "host/machine.h"
-#include "host/picture_layout.h"
-#include "host/picture_scaler.h"
+#include "host/pc/machine.h"
+#include "host/realtime/picture_layout.h"
+#include "host/pictures/picture_scaler.h"
 
 #include <algorithm>
 #include <cstdint>

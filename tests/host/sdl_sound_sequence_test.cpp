@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/sdl/sdl_audio.h"
-#include "host/tone_synth.h"
+#include "host/pc/tone_synth.h"
 #include "support/game_runner.h"
 #include "window/tone_analysis.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
-#include "host/tone_synth.h"
+#include "host/pc/tone_synth.h"
 #include "support/tick_rule.h"
 #include "window/tone_analysis.h"
 

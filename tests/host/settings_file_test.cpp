@@ -1,8 +1,8 @@
 // The settings file: what is read from good, damaged and missing files, that
 // a write replaces the file whole or not at all, and that only what the
 // player changed in the window is kept, never what the command line set.
-#include "host/player_settings.h"
-#include "host/settings_file.h"
+#include "host/settings/player_settings.h"
+#include "host/settings/settings_file.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>

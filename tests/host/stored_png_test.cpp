@@ -1,8 +1,8 @@
 // The browser build's own PNG encoder, read back with libpng (and its sums
 // checked against zlib's): every size of stored-block stream, the palettes
 // of both shot kinds, and the same picture as the desktop's libpng writer.
-#include "host/png_writer.h"
-#include "host/stored_png.h"
+#include "host/pictures/png_writer.h"
+#include "host/pictures/stored_png.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>

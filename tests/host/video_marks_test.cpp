@@ -6,8 +6,8 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/host.h"
-#include "host/machine.h"
-#include "host/video_marks.h"
+#include "host/pc/machine.h"
+#include "host/pc/video_marks.h"
 
 #include <gtest/gtest.h>
 

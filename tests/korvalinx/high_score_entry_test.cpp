@@ -6,7 +6,7 @@
 
 #include "common/random.h"
 #include "host/backend.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "platform/screen.h"
 #include "stars/stars.h"
 

@@ -1,6 +1,6 @@
 #include "korvalinx/play_helpers.h"
 
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 #include "host/host.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The rules of play that need no clock: hit test, level and clock rule, and
 // the drawings of ball, square and digits straight in the frame buffer.
 #include "host/host.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "play/play_loop.h"
 #include "play/play_screen.h"
 #include "play/run_state.h"

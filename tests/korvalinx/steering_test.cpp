@@ -1,6 +1,6 @@
 // Steering the ball: the one-frame rule for each device, and the devices as a
 // run sees them, with the keys J, M and T.
-#include "host/machine.h"
+#include "host/pc/machine.h"
 #include "korvalinx/play_helpers.h"
 #include "platform/steering.h"
 #include "play/run_state.h"

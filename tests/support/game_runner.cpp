@@ -1,6 +1,6 @@
 #include "support/game_runner.h"
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 #include "host/host.h"
 
 #include <fcntl.h>

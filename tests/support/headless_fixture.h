@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/headless/headless_backend.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 
 #include <gtest/gtest.h>
 

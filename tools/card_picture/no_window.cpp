@@ -1,6 +1,6 @@
 // The programs built to draw the page's cards run only headless: there is
 // no window to open.
-#include "host/window_backend.h"
+#include "host/startup/window_backend.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // fontconv: converts the three code page 437 ROM fonts from the TrueType
-// fonts of Debian's fonts-pc package into host/rom_font_data.cpp.
+// fonts of Debian's fonts-pc package into host/pc/rom_font_data.cpp.
 //
 // Kept in the repository so that the tables can be regenerated and checked;
 // it is not part of the normal build, which needs neither FreeType nor the
@@ -7,7 +7,7 @@
 //
 // Build and run (needs libfreetype-dev and fonts-pc):
 //   g++ -std=c++20 -O2 -Wall -Wextra -o /tmp/fontconv tools/fontconv/fontconv.cpp $(pkg-config --cflags --libs freetype2)
-//   /tmp/fontconv [FONT_DIR] > host/rom_font_data.cpp
+//   /tmp/fontconv [FONT_DIR] > host/pc/rom_font_data.cpp
 // (from the top of the source tree; the font metrics go to standard error).
 // FONT_DIR defaults to /usr/share/fonts/pc.
 //
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         "// One glyph per line: rows top first, bit 7 = leftmost pixel; the comment\n"
         "// names the code and the Unicode character it was taken from. Code 0 is blank.\n"
         "\n"
-        "#include \"host/rom_font_data.h\"\n"
+        "#include \"host/pc/rom_font_data.h\"\n"
         "\n"
         "namespace host {\n");
     for (size_t i = 0; i < tables.size(); ++i) writeTable(kJobs[i], tables[i]);

@@ -1,7 +1,7 @@
-#include "host/settings_file.h"
+#include "host/settings/settings_file.h"
 
 #include "common/data_file.h"
-#include "host/message_text.h"
+#include "host/startup/message_text.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "host/picture_scaler.h"
+#include "host/pictures/picture_scaler.h"
 
-#include "host/picture_layout.h"
+#include "host/realtime/picture_layout.h"
 
 #include <algorithm>
 #include <bit>

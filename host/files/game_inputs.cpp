@@ -1,4 +1,4 @@
-#include "host/game_inputs.h"
+#include "host/files/game_inputs.h"
 
 #include <dirent.h>
 #include <strings.h>

@@ -8,8 +8,8 @@
 // by the same rules as the tables.
 #pragma once
 
-#include "host/player_settings.h"
-#include "host/window_backend.h"
+#include "host/settings/player_settings.h"
+#include "host/startup/window_backend.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "host/picture_layout.h"
+#include "host/realtime/picture_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/text_render.h"
+#include "host/pc/text_render.h"
 
 #include "host/host.h"
 

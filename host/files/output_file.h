@@ -8,7 +8,7 @@
 // a window waits for its fifos' readers instead, as a script may rely on.
 #pragma once
 
-#include "host/folder_file.h"
+#include "host/files/folder_file.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/player_settings.h"
+#include "host/settings/player_settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // One glyph per line: rows top first, bit 7 = leftmost pixel; the comment
 // names the code and the Unicode character it was taken from. Code 0 is blank.
 
-#include "host/rom_font_data.h"
+#include "host/pc/rom_font_data.h"
 
 namespace host {
 

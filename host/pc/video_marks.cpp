@@ -1,7 +1,7 @@
-#include "host/video_marks.h"
+#include "host/pc/video_marks.h"
 
 #include "host/backend.h"
-#include "host/machine.h"
+#include "host/pc/machine.h"
 
 #include <algorithm>
 #include <cstring>

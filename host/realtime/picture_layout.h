@@ -5,7 +5,7 @@
 // sharp, even size. The picture options choose other ways.
 #pragma once
 
-#include "host/player_settings.h"
+#include "host/settings/player_settings.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "host/stored_png.h"
+#include "host/pictures/stored_png.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 // writes, which keeps a star step's cost that of its stars.
 #pragma once
 
-#include "host/machine.h"
-#include "host/text_render.h"
+#include "host/pc/machine.h"
+#include "host/pc/text_render.h"
 
 #include <bit>
 #include <cstdint>

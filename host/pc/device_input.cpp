@@ -1,6 +1,6 @@
-#include "host/device_input.h"
+#include "host/pc/device_input.h"
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 
 #include <algorithm>
 #include <cmath>

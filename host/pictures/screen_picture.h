@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/picture_scaler.h"
+#include "host/pictures/picture_scaler.h"
 
 #include <array>
 #include <cstdint>

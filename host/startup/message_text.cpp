@@ -1,6 +1,6 @@
-#include "host/message_text.h"
+#include "host/startup/message_text.h"
 
-#include "host/cp437.h"
+#include "host/pc/cp437.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/bios_clock.h"
+#include "host/pc/bios_clock.h"
 
 #include "host/host.h"
 

@@ -1,6 +1,6 @@
-#include "host/run_logs.h"
+#include "host/startup/run_logs.h"
 
-#include "host/message_text.h"
+#include "host/startup/message_text.h"
 
 #include <cinttypes>
 #include <cstdio>

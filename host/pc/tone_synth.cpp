@@ -1,4 +1,4 @@
-#include "host/tone_synth.h"
+#include "host/pc/tone_synth.h"
 
 #include "host/host.h"
 

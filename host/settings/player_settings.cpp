@@ -1,4 +1,4 @@
-#include "host/player_settings.h"
+#include "host/settings/player_settings.h"
 
 #include <charconv>
 

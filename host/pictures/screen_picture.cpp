@@ -1,8 +1,8 @@
-#include "host/screen_picture.h"
+#include "host/pictures/screen_picture.h"
 
-#include "host/machine.h"
-#include "host/text_render.h"
-#include "host/video_marks.h"
+#include "host/pc/machine.h"
+#include "host/pc/text_render.h"
+#include "host/pc/video_marks.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 //   microseconds at which the step ended.
 #pragma once
 
-#include "host/output_file.h"
+#include "host/files/output_file.h"
 
 #include <cstdint>
 #include <string>

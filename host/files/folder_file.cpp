@@ -1,4 +1,4 @@
-#include "host/folder_file.h"
+#include "host/files/folder_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "host/host.h"
-#include "host/rom_font_data.h"
+#include "host/pc/rom_font_data.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "host/input_event.h"
+#include "host/pc/input_event.h"
 
-#include "host/machine.h"
+#include "host/pc/machine.h"
 
 namespace host {
 
