@@ -210,7 +210,7 @@ TEST_P(Endurance, SessionsOnOneFolderWriteTheTableOnlyForConfirmedNames) {
     const GameCase& c = GetParam();
     test::ScratchDir dir;
     std::set<std::string> allowed{c.tableFile};
-    const fs::path title = fs::path(KORVALINX_EXE).parent_path() / "play" / "korvalin.ttl";
+    const fs::path title = fs::path(test::programPath(Game::Korvalinx)).parent_path() / "play" / "korvalin.ttl";
     if (c.game == Game::Korvalinx && fs::exists(title)) {
         fs::copy_file(title, dir / "korvalin.ttl");
         allowed.insert("korvalin.ttl");

@@ -202,7 +202,7 @@ TEST(FifoScript, StandardInputFromAPipe) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string exe = KORVALINX_EXE;
+    std::string exe = test::programPath(test::Game::Korvalinx);
     std::string option = "--headless";
     std::string path = "/dev/stdin";
     char* argv[] = {exe.data(), option.data(), path.data(), nullptr};

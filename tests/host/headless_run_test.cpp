@@ -220,7 +220,7 @@ TEST(HeadlessRun, ShotThroughALinkIsWrittenWhereItLeads) {
 // status, and never lands in a log.
 TEST(HeadlessRun, StandardDescriptorsFullOrClosed) {
     test::ScratchDir dir;
-    const std::string exe = std::string("'") + KORVALINX_EXE + "'";
+    const std::string exe = std::string("'") + test::programPath(test::Game::Korvalinx) + "'";
     EXPECT_EQ(shellStatus(dir.path(), exe + " --help >/dev/full 2>said.txt"), 1);
     EXPECT_NE(test::readFile(dir / "said.txt").find("cannot write the help: No space left on device"),
               std::string::npos);

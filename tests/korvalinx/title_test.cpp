@@ -195,7 +195,7 @@ TEST(TitlePicture, DeletedWhileTheProgramRunsGivesTheTextTitleAtTheNextMenu) {
 // The picture the build makes for `make play` lies in the band from (91, 7)
 // and ends above the menu.
 TEST(TitlePicture, ShippedPictureLeavesTheMenuRowsFree) {
-    const fs::path shipped = fs::path(KORVALINX_EXE).parent_path() / "play" / "korvalin.ttl";
+    const fs::path shipped = fs::path(test::programPath(test::Game::Korvalinx)).parent_path() / "play" / "korvalin.ttl";
     ASSERT_TRUE(fs::is_regular_file(shipped)) << shipped;
     const std::string bytes = test::readFile(shipped);
     ASSERT_GE(bytes.size(), 7u);

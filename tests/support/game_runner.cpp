@@ -46,6 +46,12 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, error);
 }
 
+std::string programPath(Game game) {
+    const char* chosen = std::getenv(game == Game::Korvalinx ? "KL_TEST_KORVALINX" : "KL_TEST_CLASSIC");
+    if (chosen != nullptr && *chosen != '\0') return chosen;
+    return game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
+}
+
 namespace {
 
 bool runningAsRoot() { return geteuid() == 0; }
@@ -86,8 +92,8 @@ public:
     }
 
 private:
-    std::string korvalinx_ = KORVALINX_EXE;
-    std::string classic_ = CLASSIC_EXE;
+    std::string korvalinx_ = programPath(Game::Korvalinx);
+    std::string classic_ = programPath(Game::Classic);
     std::string korvalinxCopy_;
     std::string classicCopy_;
     fs::path folder_;
@@ -102,7 +108,7 @@ PlayerExecutables& playerExecutables() {
 
 StartedProgram startProgram(Game game, const fs::path& dir, const std::vector<std::string>& arguments,
                             bool asPlayer, const fs::path& errorFile) {
-    std::string exe = game == Game::Korvalinx ? KORVALINX_EXE : CLASSIC_EXE;
+    std::string exe = programPath(game);
     StartedProgram started;
     started.errorFile = errorFile.empty() ? dir / ".stderr.txt" : errorFile;
     std::vector<std::string> words;

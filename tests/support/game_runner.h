@@ -11,6 +11,10 @@ namespace test {
 
 enum class Game { Korvalinx, Classic };
 
+// The program a test starts: the one this build made, unless KL_TEST_KORVALINX
+// or KL_TEST_CLASSIC name another command (the Windows programs under Wine).
+std::string programPath(Game game);
+
 // A fresh empty folder, removed again with everything in it.
 class ScratchDir {
 public:
