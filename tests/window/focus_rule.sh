@@ -36,15 +36,7 @@ down_key() {
     sleep 0.3
 }
 
-xlogo -geometry 100x100+0+0 2>/dev/null &
-XLOGO_PID=$!
-trap 'kill "$XLOGO_PID" 2>/dev/null; cleanup' EXIT
-for i in $(seq 1 100); do
-    OTHER=$(xdotool search --class xlogo 2>/dev/null | head -n 1)
-    [ -n "$OTHER" ] && break
-    sleep 0.1
-done
-[ -n "$OTHER" ] || fail "xlogo has no window"
+start_other_window 100x100+0+0
 
 start_game "$1" --record session.txt
 wait_window "Korva Linx"

@@ -10,37 +10,12 @@
 source "$(dirname "$0")/window_lib.bash"
 require_tools xlogo
 start_x
-xlogo -geometry 100x100-0-0 2>/dev/null &
-XLOGO_PID=$!
-trap 'kill "$XLOGO_PID" 2>/dev/null; cleanup' EXIT
-for i in $(seq 1 100); do
-    OTHER=$(xdotool search --class xlogo 2>/dev/null | head -n 1)
-    [ -n "$OTHER" ] && break
-    sleep 0.1
-done
-[ -n "$OTHER" ] || fail "xlogo has no window"
+start_other_window 100x100-0-0
 
 start_game "$1" --record session.txt
 wait_window "Korva Linx"
-read -r W H < <(window_size)
-picture_rect "$W" "$H"
 focus_window
-expect_entry 0 "start"
-
-# mouse_positions: the driver positions the game has been given so far.
-mouse_positions() {
-    awk '$3 == "mouse" { printf "%s ", $4 }' "$WORK/run/session.txt"
-}
-# expect_positions LIST WHAT: waits until the game has been given LIST.
-expect_positions() {
-    local i got
-    for i in $(seq 1 50); do
-        got=$(mouse_positions)
-        [ "$got" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "after $2 the game was given the mouse positions '$got', not '$1'"
-}
+await_menu
 
 # The pointer outside the window as the run takes it: the first motion
 # moves the ball (180 points of the picture's width: 120 of the driver's 640).

@@ -34,20 +34,6 @@ expect_pointer() {
     fail "the pointer is not $1 $2"
 }
 
-# mouse_positions: the driver positions the game has been given so far.
-mouse_positions() {
-    awk '$3 == "mouse" { printf "%s ", $4 }' "$WORK/run/session.txt"
-}
-# expect_positions LIST WHAT: waits until the game has been given LIST.
-expect_positions() {
-    local i got
-    for i in $(seq 1 50); do
-        got=$(mouse_positions)
-        [ "$got" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "after $2 the game was given the mouse positions '$got', not '$1'"
-}
 
 # The first square falls at 137..162; the ball keeps out of its way, and the
 # checks in the run are over before the next one comes down.

@@ -461,6 +461,38 @@ type_text() {
     xdotool type --window "$WID" --delay 300 "$1" 2>/dev/null || fail "xdotool cannot type '$1'"
 }
 
+# start_other_window GEOMETRY: another program's window (xlogo) that can take
+# the focus away from the game; sets OTHER to its id.
+start_other_window() {
+    local i
+    xlogo -geometry "$1" 2>/dev/null &
+    XLOGO_PID=$!
+    trap 'kill "$XLOGO_PID" 2>/dev/null; cleanup' EXIT
+    for i in $(seq 1 100); do
+        OTHER=$(xdotool search --class xlogo 2>/dev/null | head -n 1)
+        [ -n "$OTHER" ] && return 0
+        sleep 0.1
+    done
+    fail "xlogo has no window"
+}
+
+# mouse_positions: the driver positions the game has been given so far, from
+# the session's recording (--record session.txt).
+mouse_positions() {
+    awk '$3 == "mouse" { printf "%s ", $4 }' "$WORK/run/session.txt"
+}
+
+# expect_positions LIST WHAT: waits until the game has been given LIST.
+expect_positions() {
+    local i got
+    for i in $(seq 1 50); do
+        got=$(mouse_positions)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "after $2 the game was given the mouse positions '$got', not '$1'"
+}
+
 # --- Recorded sessions -------------------------------------------------------
 
 # await_tones LOG COUNT SECONDS WHAT CONDITION: waits until the tone log LOG,
