@@ -207,10 +207,18 @@ int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::s
 
 bool renameTemporaryOver(const FolderFile& file, const std::string& temporary, std::string& error) {
     const std::wstring from = widePath(pathIn(file, temporary));
-    if (MoveFileExW(from.c_str(), widePath(pathIn(file, file.name())).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    error = reason("cannot put the new file in place of " + file.shown(), GetLastError());
+    const std::wstring to = widePath(pathIn(file, file.name()));
+    // Windows refuses to replace a file that another program holds open, as
+    // a game does for the moment it reads the table: that program lets go
+    // within milliseconds, so the move is tried again for a while.
+    DWORD failure = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        failure = GetLastError();
+        if (failure != ERROR_ACCESS_DENIED && failure != ERROR_SHARING_VIOLATION) break;
+        Sleep(10);
+    }
+    error = reason("cannot put the new file in place of " + file.shown(), failure);
     DeleteFileW(from.c_str());
     return false;
 }

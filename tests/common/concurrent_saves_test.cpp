@@ -84,6 +84,8 @@ const Side kSides[] = {
      classicFile, test::readClassicTable, classicScript, classicTookName, "no longer earns a place"},
 };
 
+void PrintTo(const Side& side, std::ostream* out) { *out << side.label; }
+
 class ConcurrentSaves : public ::testing::TestWithParam<Side> {};
 
 TEST_P(ConcurrentSaves, EveryQualifyingNameIsKept) {
