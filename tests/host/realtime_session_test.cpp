@@ -148,7 +148,9 @@ void toyGame(const std::function<int64_t()>& now, std::vector<Seen>& seen) {
     }
 }
 
-std::vector<Seen> playLive(FakePlatform& platform) {
+// Plays the toy game live on platform; logsClosed, when given, tells whether
+// its logs took their files' places whole.
+std::vector<Seen> playLive(FakePlatform& platform, bool* logsClosed = nullptr) {
     std::vector<Seen> seen;
     host::installBackend(&platform);
     try {
@@ -159,7 +161,8 @@ std::vector<Seen> playLive(FakePlatform& platform) {
     host::installBackend(nullptr);
     // The logs take their files' places as the program ends.
     std::string error;
-    platform.closeLogs(error);
+    const bool closed = platform.closeLogs(error);
+    if (logsClosed != nullptr) *logsClosed = closed;
     return seen;
 }
 
@@ -390,15 +393,7 @@ TEST_F(RealtimeSession, RecordingCutByAFullDiskEndsWithAWholeLine) {
     {
         // Room for the settings and a few events, not for the session.
         test::FileSizeLimit limit(300);
-        host::installBackend(&platform);
-        try {
-            toyGame([&] { return platform.machineTimeUs(); }, seen);
-        } catch (const host::ProgramEnd&) {
-        }
-        platform.programEnded();
-        host::installBackend(nullptr);
-        std::string error;
-        closed = platform.closeLogs(error);
+        seen = playLive(platform, &closed);
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(closed) << "the run did not fail";

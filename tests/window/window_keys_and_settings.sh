@@ -9,16 +9,6 @@ require_tools xprop
 start_x
 SETTINGS="$XDG_CONFIG_HOME/korvalinx/settings.conf"
 
-# expect_title TITLE WHAT: waits (briefly) for the window's title.
-expect_title() {
-    local i got
-    for i in $(seq 1 30); do
-        got=$(xdotool getwindowname "$WID")
-        [ "$got" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "after $2 the title is '$got', not '$1'"
-}
 # expect_setting LINE WHAT: the settings file holds LINE.
 expect_setting() {
     local i
