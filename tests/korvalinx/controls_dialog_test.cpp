@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kStar = 15;
 constexpr int kTastatur = 1;
 constexpr int kJoystick = 2;
 constexpr int kMaus = 3;

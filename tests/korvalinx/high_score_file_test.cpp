@@ -221,37 +221,46 @@ TEST_F(HighScoreDisk, SaveReplacesTheFileFoundUnderAnyCase) {
 
 // The table on disk as another game left it after this one loaded it: the
 // run goes in by the rule of places, and what was saved meanwhile stays.
-TEST_F(HighScoreDisk, SaveMergesTheRunIntoTheTableAsItIsNow) {
-    struct MergeCase {
-        const char* what;
-        std::string onDisk;  // empty: no file
-        Place run;
-        bool saved;
-        std::vector<Place> after;
-    };
-    const MergeCase cases[] = {
-        {"no file: the default table", "", {"Neu", 20}, true, withDefaults({{"Neu", 20}})},
-        {"another name saved meanwhile stays above an equal time", fileImage(tableOf({{"Anna", 95}})),
-         {"Neu", 95}, true, withDefaults({{"Anna", 95}, {"Neu", 95}})},
-        {"a longer run saved meanwhile goes above", fileImage(tableOf({{"Anna", 95}})), {"Neu", 20}, true,
-         withDefaults({{"Anna", 95}, {"Neu", 20}})},
-        {"the table filled meanwhile: the run no longer qualifies", manyLines(10), {"Neu", 20}, false,
-         withDefaults(manyPlaces(10))},
-    };
-    for (const MergeCase& c : cases) {
-        std::filesystem::remove(folder / "korvalin.bst");
-        if (!c.onDisk.empty()) write("korvalin.bst", c.onDisk);
-        const std::string errors = save(c.saved, c.run);
-        EXPECT_EQ(placesOf(highScores), c.after) << c.what;
-        EXPECT_EQ(loaded(), c.after) << c.what;
-        if (c.saved) {
-            EXPECT_EQ(errors, "") << c.what;
-        } else {
-            EXPECT_EQ(read("korvalin.bst"), c.onDisk) << c.what;
-            EXPECT_NE(errors.find("no longer beats its place 10"), std::string::npos) << c.what << errors;
-        }
+struct MergeCase {
+    const char* what;
+    std::string onDisk;  // empty: no file
+    // The run as a name and a time, not a Place: GCC 12 at -O3 takes the
+    // string of a Place within a case for uninitialised.
+    const char* runName;
+    int16_t runSeconds;
+    bool saved;
+    std::vector<Place> after;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.what; }
+
+class HighScoreMerge : public HighScoreDisk, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(HighScoreMerge, SaveMergesTheRunIntoTheTableAsItIsNow) {
+    const MergeCase& c = GetParam();
+    if (!c.onDisk.empty()) write("korvalin.bst", c.onDisk);
+    const std::string errors = save(c.saved, {c.runName, c.runSeconds});
+    EXPECT_EQ(placesOf(highScores), c.after);
+    EXPECT_EQ(loaded(), c.after);
+    if (c.saved) {
+        EXPECT_EQ(errors, "");
+    } else {
+        EXPECT_EQ(read("korvalin.bst"), c.onDisk);
+        EXPECT_NE(errors.find("no longer beats its place 10"), std::string::npos) << errors;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, HighScoreMerge,
+    ::testing::Values(
+        MergeCase{"no file: the default table", "", "Neu", 20, true, withDefaults({{"Neu", 20}})},
+        MergeCase{"another name saved meanwhile stays above an equal time", fileImage(tableOf({{"Anna", 95}})),
+                  "Neu", 95, true, withDefaults({{"Anna", 95}, {"Neu", 95}})},
+        MergeCase{"a longer run saved meanwhile goes above", fileImage(tableOf({{"Anna", 95}})), "Neu", 20, true,
+                  withDefaults({{"Anna", 95}, {"Neu", 20}})},
+        MergeCase{"the table filled meanwhile: the run no longer qualifies", manyLines(10), "Neu", 20, false,
+                  withDefaults(manyPlaces(10))}),
+    test::NamedByPrinter());
 
 // Tables the player may not read or write, and folders the player may not
 // list or write, are tried through the whole program as an ordinary user

@@ -345,11 +345,9 @@ inline BurstReport checkBurst(const std::vector<double>& x, const Burst& burst, 
     }
 
     // Each tone's frequency, measured from its own edges.
-    int64_t cumulativeUnits = 0;
     for (size_t k = 0; k < tones.size(); ++k) {
         SegmentReport segment{tones[k], fit.start + fit.boundaries[k], fit.boundaries[k + 1] - fit.boundaries[k],
                               tones[k].units * kSamplesPerUnit, 0, std::nan("")};
-        cumulativeUnits += tones[k].units;
         std::vector<double> edges;
         for (int64_t n = segment.startSample + 2; n < segment.startSample + segment.lengthSamples - 1; ++n)
             if (detail::signChange(x, n)) edges.push_back(detail::crossing(x, n));
