@@ -20,6 +20,7 @@ BUILD_PLAY ?= build-play
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_CLANG ?= build-clang
 BUILD_BENCH ?= build-release
 BUILD_WEB  ?= build-web
 BUILD_WINDOWS ?= build-windows
@@ -46,7 +47,17 @@ configure = @echo "Configuring $(1)/" && $(3) cmake -S . -B $(1) -DCMAKE_RULE_ME
 compile = @echo "Building in $(1)/" && $(2) cmake --build $(1) -j $(JOBS) -- $(BUILD_TOOL_OPTIONS)
 # stage NAME DIR CTEST_OPTIONS...: one stage of the tests; its counts are kept
 # in DIR for the summary at the end, and a failing stage does not stop the next.
-stage = @sh tools/test-stages.sh run $(1) $(2) -j $(JOBS) $(3)
+stage = sh tools/test-stages.sh run $(1) $(2) -j $(JOBS) $(3)
+# step/try NAME DIR WHAT: the command after it is a step of stage NAME (a
+# build, the packages); one that fails counts as a failure of the stage, told
+# as WHAT and the step's last complaint. After a failed step the rest of the
+# stage is left out (step) or still runs (try).
+step = sh tools/test-stages.sh step $(1) $(2) "$(3)" --
+try = sh tools/test-stages.sh try $(1) $(2) "$(3)" --
+# Warnings fail the builds of the tests (and of the browser and Windows
+# builds when make test makes them); other builds only show them.
+WERROR ?= OFF
+TEST_BUILDS := $(BUILD) $(BUILD_WINDOWS) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_CLANG)
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
@@ -69,7 +80,8 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev l
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: windows windows-test deps-windows play play-classic build test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: windows windows-test deps-windows play play-classic build test test-build sanitizers-build fuzz-build \
+        clang-build test-stage-tests test-stage-sanitizers test-stage-fuzz test-stage-clang bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -86,27 +98,63 @@ build:
 	$(call configure,$(BUILD_PLAY),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=OFF -DKL_BENCH=OFF)
 	$(call compile,$(BUILD_PLAY))
 
-# The browser tests (label web) load the web build; they run once, with the
-# normal build. The summary's last line is "N passed, N failed" (CI reads it);
-# its status is that of all the stages together.
-test: deps-test
-	@$(MAKE) --no-print-directory web-build
-	@sh tools/test-stages.sh forget $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
-	@$(MAKE) --no-print-directory test-build
-	$(call stage,tests,$(BUILD))
-	@$(MAKE) --no-print-directory windows-test
-	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON)
-	$(call compile,$(BUILD_ASAN))
-	$(call stage,sanitizers,$(BUILD_ASAN),-LE web)
-	$(call configure,$(BUILD_FUZZ),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKL_FUZZ=ON -DKL_TESTS=OFF)
-	$(call compile,$(BUILD_FUZZ))
-	$(call stage,fuzz,$(BUILD_FUZZ))
-	@sh tools/test-stages.sh summary $(BUILD) $(BUILD_WINDOWS) $(BUILD_ASAN) $(BUILD_FUZZ)
+# The stages one after the other; a stage that cannot get what it needs (a
+# package, a download, a build) counts as failed, with one line why, and the
+# next one still runs. The browser tests (label web) load the web build; they
+# run once, with the normal build. The summary's last line is
+# "N passed, N failed" (CI reads it); its status is that of all the stages.
+test:
+	@sh tools/test-stages.sh forget $(TEST_BUILDS)
+	@$(call try,tests,$(BUILD),the packages for the tests could not all be installed) \
+	    $(MAKE) --no-print-directory deps-test
+	@$(call try,tests,$(BUILD),the browser build failed; the browser tests have none) \
+	    $(MAKE) --no-print-directory web-build WERROR=ON
+	@$(call step,tests,$(BUILD),the tests' build failed) $(MAKE) --no-print-directory test-stage-tests || true
+	@$(call step,windows,$(BUILD_WINDOWS),the Windows build or its tests' build failed) \
+	    $(MAKE) --no-print-directory windows-test WERROR=ON || true
+	@$(call step,sanitizers,$(BUILD_ASAN),the sanitizers' build failed) \
+	    $(MAKE) --no-print-directory test-stage-sanitizers || true
+	@$(call step,fuzz,$(BUILD_FUZZ),the fuzz targets' build failed) $(MAKE) --no-print-directory test-stage-fuzz || true
+	@$(call step,clang,$(BUILD_CLANG),the build with clang failed) $(MAKE) --no-print-directory test-stage-clang || true
+	@sh tools/test-stages.sh summary $(TEST_BUILDS)
+
+# Each stage of make test: its build, then its tests.
+test-stage-tests: test-build
+	@$(call stage,tests,$(BUILD))
+test-stage-sanitizers: sanitizers-build
+	@$(call stage,sanitizers,$(BUILD_ASAN),-LE web)
+test-stage-fuzz: fuzz-build
+	@$(call stage,fuzz,$(BUILD_FUZZ))
+# The headless suites once more, built by another compiler (the window and
+# browser tests ran in the first stage; the package is installed there too).
+test-stage-clang: clang-build
+	@$(call stage,clang,$(BUILD_CLANG),-LE 'web|window' -E '^install\.debian_package$$')
 
 # The tests' build alone, for running single tests: cd build && ctest -R NAME.
+# Optimised as a Release build is (-O3), so that the optimiser's warnings
+# show here, with debugging information for a failing test.
 test-build:
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG" \
+	    -DKL_TESTS=ON -DKL_WERROR=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
 	$(call compile,$(BUILD))
+
+# The builds of the other stages of make test.
+sanitizers-build:
+	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON -DKL_WERROR=ON \
+	    -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
+	$(call compile,$(BUILD_ASAN))
+
+fuzz-build:
+	$(call configure,$(BUILD_FUZZ),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKL_FUZZ=ON \
+	    -DKL_TESTS=OFF -DKL_WERROR=ON)
+	$(call compile,$(BUILD_FUZZ))
+
+# Everything with the tests built by clang, at -O3, as a packager's
+# CXX=clang++ Release build is.
+clang-build:
+	$(call configure,$(BUILD_CLANG),-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DKL_TESTS=ON \
+	    -DKL_WERROR=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
+	$(call compile,$(BUILD_CLANG))
 
 # The package is made of the players' build; CPack strips the programs.
 package: deps-package build
@@ -122,7 +170,7 @@ bench: deps-bench
 web: deps-web web-build
 
 web-build:
-	$(call configure,$(BUILD_WEB),-DCMAKE_BUILD_TYPE=Release,$(WEB_ENV) emcmake)
+	$(call configure,$(BUILD_WEB),-DCMAKE_BUILD_TYPE=Release -DKL_WERROR=$(WERROR),$(WEB_ENV) emcmake)
 	$(call compile,$(BUILD_WEB),$(WEB_ENV))
 
 serve: web
@@ -132,7 +180,8 @@ serve: web
 windows: deps-windows
 	@sh tools/windows/build-deps.sh $(abspath $(BUILD_WINDOWS))/deps $(abspath cmake/windows-toolchain.cmake)
 	$(call configure,$(BUILD_WINDOWS),-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/windows-toolchain.cmake) \
-	    -DKL_WINDOWS_PREFIX=$(abspath $(BUILD_WINDOWS))/deps/prefix -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF)
+	    -DKL_WINDOWS_PREFIX=$(abspath $(BUILD_WINDOWS))/deps/prefix -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF \
+	    -DKL_WERROR=$(WERROR))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
 
 # The Windows edition's tests under Wine (docs/windows.md), a stage of
@@ -141,7 +190,7 @@ windows-test: windows
 	@sh tools/test-stages.sh forget $(BUILD_WINDOWS)
 	$(call configure,$(BUILD_WINDOWS),-DKL_NATIVE_BUILD=$(abspath $(BUILD)))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
-	$(call stage,windows,$(BUILD_WINDOWS),-L windows)
+	@$(call stage,windows,$(BUILD_WINDOWS),-L windows)
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)
@@ -166,7 +215,14 @@ deps-package:
 	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)
 
 # Tables that an earlier `make play` kept in a build folder are moved to the
-# per-user folder first: clean never deletes a player's tables.
+# per-user folder first: clean never deletes a player's tables. Every build
+# folder goes, but for SDL2 and libpng built for Windows (build-windows/deps),
+# whose sources come from the network: remove that folder by hand to build
+# them again.
 clean:
-	@sh tools/player-folder.sh rescue $(BUILD_PLAY) $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
-	rm -rf $(BUILD_PLAY) $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH) $(BUILD_WEB)
+	@sh tools/player-folder.sh rescue $(BUILD_PLAY) $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_CLANG) $(BUILD_BENCH)
+	rm -rf $(BUILD_PLAY) $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_CLANG) $(BUILD_BENCH) $(BUILD_WEB)
+	@if [ -d $(BUILD_WINDOWS)/deps ]; then \
+	    find $(BUILD_WINDOWS) -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +; \
+	    echo "Kept $(BUILD_WINDOWS)/deps/ (SDL2 and libpng for Windows, built from downloaded sources)"; \
+	else rm -rf $(BUILD_WINDOWS); fi

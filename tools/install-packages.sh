@@ -27,6 +27,9 @@ else
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+# (apt-get update ends with status 0 when it could fetch nothing.)
 $sudo apt-get update -q || exit 1
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing
+$sudo apt-get install -y -q --no-install-recommends $missing && exit 0
+echo "install-packages.sh: could not install:$missing (no network?)" >&2
+exit 1

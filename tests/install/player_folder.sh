@@ -55,13 +55,27 @@ kept=$(find "$folder" -path "$folder/from-old-build-*/KORVA.BST")
 [ "$(grep -c . "$work/said.txt")" -eq 2 ] || fail "rescue did not say where both tables went: $(cat "$work/said.txt")"
 
 # make clean rescues before it deletes (every build folder pointed into the
-# scratch folder, so that nothing real is touched).
-for dir in a b c d e f; do mkdir -p "$work/clean-$dir/play"; done
+# scratch folder, so that nothing real is touched; a folder it would delete
+# that the test does not point there shows as a relative build... path).
+clean_folders="BUILD=$work/clean-a BUILD_ASAN=$work/clean-b BUILD_FUZZ=$work/clean-c BUILD_BENCH=$work/clean-d
+    BUILD_WEB=$work/clean-e BUILD_PLAY=$work/clean-f BUILD_WINDOWS=$work/clean-g BUILD_CLANG=$work/clean-h"
+# shellcheck disable=SC2086
+real=$(make -s -n -C "$source_dir" clean $clean_folders | tr ' ;' '\n\n' | grep -E '^build[-a-z]*/?$' | sort -u | tr '\n' ' ')
+[ -z "$real" ] || fail "make clean would delete the real $real; point its variable into the scratch folder here"
+for dir in a b c d e f g h; do mkdir -p "$work/clean-$dir/play"; done
 printf 'a table\r\n' > "$work/clean-c/play/Korvalin.Bst"
 rm "$folder/korvalin.bst"
-make -s -C "$source_dir" clean BUILD="$work/clean-a" BUILD_ASAN="$work/clean-b" \
-    BUILD_FUZZ="$work/clean-c" BUILD_BENCH="$work/clean-d" BUILD_WEB="$work/clean-e" BUILD_PLAY="$work/clean-f" 2>/dev/null ||
-    fail "make clean failed"
-for dir in a b c d e f; do [ ! -e "$work/clean-$dir" ] || fail "make clean left $work/clean-$dir"; done
+# shellcheck disable=SC2086
+make -s -C "$source_dir" clean $clean_folders >/dev/null 2>&1 || fail "make clean failed"
+for dir in a b c d e f g h; do [ ! -e "$work/clean-$dir" ] || fail "make clean left $work/clean-$dir"; done
 [ "$(cat "$folder/Korvalin.Bst")" = "$(printf 'a table\r\n')" ] || fail "make clean did not keep the table"
+
+# The libraries built for Windows stay; the rest of that folder goes.
+mkdir -p "$work/clean-g/deps/prefix" "$work/clean-g/wine"
+echo built > "$work/clean-g/deps/prefix/.complete"
+# shellcheck disable=SC2086
+said=$(make -s -C "$source_dir" clean $clean_folders 2>&1) || fail "make clean failed"
+[ -f "$work/clean-g/deps/prefix/.complete" ] || fail "make clean deleted the libraries built for Windows"
+[ ! -e "$work/clean-g/wine" ] || fail "make clean left the rest of the Windows build"
+case $said in *"Kept $work/clean-g/deps/"*) ;; *) fail "make clean did not say what it kept: $said" ;; esac
 echo "the tables stay in the per-user folder"

@@ -32,6 +32,12 @@ apt_options="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt_dir
              -o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root"
 # shellcheck disable=SC2086
 apt-get $apt_options -q update >"$cache/apt-update.log" 2>&1 || { cat "$cache/apt-update.log" >&2; exit 1; }
+# apt-get update ends with status 0 when it could fetch no list at all.
+if ! ls "$apt_dir/lists" | grep -q 'Sources'; then
+    grep '^[WE]:' "$cache/apt-update.log" | head -n 5 >&2
+    echo "build-deps.sh: no list of Debian's sources could be fetched (no network?); see $cache/apt-update.log" >&2
+    exit 1
+fi
 cd "$cache/src"
 # shellcheck disable=SC2086
 apt-get $apt_options -q source --download-only libsdl2 libpng1.6 >"$cache/apt-source.log" 2>&1 ||
