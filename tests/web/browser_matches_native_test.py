@@ -67,8 +67,7 @@ def differences(name, native, web, other="in the browser"):
 
 def main():
     web_build, korvalinx, classic, title_picture, cases_dir = sys.argv[1:6]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build)
     cases = sorted(name[:-4] for name in os.listdir(cases_dir) if name.endswith(".txt"))
     executables = {"korvalinx": korvalinx, "korvalinx-classic": classic}
     work = tempfile.mkdtemp(prefix="kl-web-compare-")

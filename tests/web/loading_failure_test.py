@@ -44,8 +44,7 @@ def page_text(browser):
 
 def main():
     web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build)
     server = web_support.Server(web_build)
     browser = web_support.Browser()
     check = web_support.Checks()

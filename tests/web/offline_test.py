@@ -76,8 +76,7 @@ def plays_classic(browser, player):
 
 def main():
     web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build)
     if not shutil.which("cmake"):
         web_support.skip("cmake is not installed")
     web_dir = tempfile.mkdtemp(prefix="kl-web-offline-")

@@ -122,8 +122,7 @@ def name_cells_match(view, native):
 
 def main():
     web_build, korvalinx, _classic, title_picture, _cases = sys.argv[1:6]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build)
     server = web_support.Server(web_build)
     browser = web_support.Browser(1280, 1000)
     player = web_support.Player(browser)

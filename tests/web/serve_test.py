@@ -36,8 +36,7 @@ def start(web_build, host):
 
 def main():
     web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build)
     check = web_support.Checks()
     server, url, port, listening = start(web_build, None)
     modified = None

@@ -82,8 +82,7 @@ def play_a_run_and_save(player, name, saved):
 
 def main():
     web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx-classic.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build, "korvalinx-classic")
     server = web_support.Server(web_build)
     browser = web_support.Browser()
     player = web_support.Player(browser)

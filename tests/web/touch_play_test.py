@@ -215,8 +215,7 @@ def classic_on_its_side(server, check):
 
 def main():
     web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
+    web_support.require_web_build(web_build)
     server = web_support.Server(web_build)
     check = web_support.Checks()
     try:

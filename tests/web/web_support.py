@@ -26,6 +26,60 @@ def skip(reason):
     sys.exit(SKIP)
 
 
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+# What the web build is made of: the programs' code (the host without the
+# desktop's and Windows' parts), the tools that draw the title picture and
+# the icon it embeds, and the page's files, which it copies.
+WEB_SOURCES = ("korvalinx", "classic", "common", "host", "tools/title_picture", "tools/icon")
+NOT_IN_WEB_BUILD = ("host/sdl", "host/native", "host/windows", "host/web/page")
+PAGE_DIR = "host/web/page"
+# The service worker is stamped with the build's version as it is copied.
+PAGE_FILES_STAMPED = ("service_worker.js",)
+
+
+def stale_web_build(web_build, source_dir=SOURCE_DIR):
+    """Why the web build is older than the sources it is made of (a source
+    changed after its programs were linked, or a page file differs from its
+    copy), or None when it is up to date."""
+    programs = [os.path.join(web_build, name) for name in
+                ("korvalinx.js", "korvalinx.wasm", "korvalinx-classic.js", "korvalinx-classic.wasm")]
+    missing = [p for p in programs if not os.path.exists(p)]
+    if missing:
+        return "%s is missing" % os.path.basename(missing[0])
+    linked = min(os.path.getmtime(p) for p in programs)
+    for top in WEB_SOURCES:
+        for folder, subfolders, files in os.walk(os.path.join(source_dir, top)):
+            relative = os.path.relpath(folder, source_dir)
+            subfolders[:] = [d for d in subfolders if os.path.join(relative, d) not in NOT_IN_WEB_BUILD]
+            for name in files:
+                if name.endswith((".cpp", ".h", ".js")) and os.path.getmtime(os.path.join(folder, name)) > linked:
+                    return "%s changed after the programs were linked" % os.path.join(relative, name)
+    for name in sorted(os.listdir(os.path.join(source_dir, PAGE_DIR))):
+        if name in PAGE_FILES_STAMPED:
+            continue
+        copy = os.path.join(web_build, name)
+        with open(os.path.join(source_dir, PAGE_DIR, name), "rb") as f:
+            source = f.read()
+        if not os.path.exists(copy):
+            return "%s/%s is not in the build" % (PAGE_DIR, name)
+        with open(copy, "rb") as f:
+            if f.read() != source:
+                return "%s/%s differs from its copy in the build" % (PAGE_DIR, name)
+    return None
+
+
+def require_web_build(web_build, program="korvalinx", source_dir=SOURCE_DIR):
+    """Skips the test without a web build; ends it as failed, with the
+    command that brings the build up to date, when the build is older than
+    its sources (the test would test what is no longer there)."""
+    if not os.path.exists(os.path.join(web_build, program + ".wasm")):
+        skip("no web build in %s (make web)" % web_build)
+    reason = stale_web_build(web_build, source_dir)
+    if reason:
+        print("FAIL: the web build in %s is older than its sources (%s): run make web-build" % (web_build, reason))
+        sys.exit(1)
+
+
 def wait(description, get, timeout, interval=0.1):
     """The first value of get() that is true, asked for every interval
     seconds for up to timeout seconds; description says what is awaited
