@@ -49,33 +49,108 @@ struct Options {
     bool version = false;
 };
 
+using OptionValues = std::vector<std::string>;
+
+// The kind of run an option belongs to; given in the other kind, it is a
+// usage error.
+enum class RunKind { Any, Window, Headless };
+
+// One option of the command line: parsing, --help, and the checks of the
+// manual pages, the README and the tests against --help all come from its
+// row, so an option is added as one row.
+struct OptionRow {
+    const char* name;                 // "--size"
+    const char* shortName = nullptr;  // "-h"
+    // The values it takes, as --help names them ("WxH", "URL FILE"); none
+    // when null.
+    const char* values = nullptr;
+    const char* help = "";  // its text in --help, lines parted by '\n'
+    // Takes the option and its values into the options; false when a value
+    // is not good.
+    bool (*take)(Options& options, const OptionValues& values) = nullptr;
+    const char* expected = "";  // what the values must be, for the message when take refuses them
+    RunKind runs = RunKind::Any;
+    const char* elsewhere = "";  // why it is refused in the other kind of run
+};
+
+// clang-format off
+const OptionRow kOptions[] = {
+    {.name = "--fullscreen", .help = "start in fullscreen",
+     .take = [](Options& o, const OptionValues&) { o.fullscreen = true; return true; }},
+    {.name = "--window", .help = "start in a window",
+     .take = [](Options& o, const OptionValues&) { o.fullscreen = false; return true; }},
+    {.name = "--size", .values = "WxH", .help = "window size for this run, e.g. 960x720",
+     .take = [](Options& o, const OptionValues& v) { return bool(o.size = parseWindowSize(v[0])); },
+     .expected = "WIDTHxHEIGHT (at least 320x240)"},
+    {.name = "--scaling", .values = "MODE",
+     .help = "sharp: whole multiples, then smoothed (the default);\n"
+             "integer: whole multiples only, black borders;\n"
+             "smooth: smoothed from the start",
+     .take = [](Options& o, const OptionValues& v) { return bool(o.scaling = parseScaling(v[0])); },
+     .expected = "sharp, integer or smooth"},
+    {.name = "--aspect", .values = "SHAPE",
+     .help = "4:3 as on the monitors of the time (the default), or\n"
+             "square pixels (the 320x200 picture shown 8:5)",
+     .take = [](Options& o, const OptionValues& v) { return bool(o.aspect = parseAspect(v[0])); },
+     .expected = "4:3 or square"},
+    {.name = "--volume", .values = "N", .help = "volume 0 to 100 (default 100)",
+     .take = [](Options& o, const OptionValues& v) { return bool(o.volume = parseVolume(v[0])); },
+     .expected = "a whole number from 0 to 100"},
+    {.name = "--mute", .help = "start with the sound off (F7 turns it on)",
+     .take = [](Options& o, const OptionValues&) { o.mute = true; return true; }},
+    {.name = "--run-in-background",
+     .help = "go on while the window is in the background or\n"
+             "minimised (by default the game stands still then)",
+     .take = [](Options& o, const OptionValues&) { o.runInBackground = true; return true; }},
+    {.name = "--no-sound", .help = "play without a sound device",
+     .take = [](Options& o, const OptionValues&) { o.sound = false; return true; }},
+    {.name = "--headless", .values = "SCRIPT",
+     .help = "run without window and sound, on a virtual clock, fed by SCRIPT",
+     .take = [](Options& o, const OptionValues& v) { o.headlessScript = v[0]; return true; }},
+    {.name = "--frame-log", .values = "FILE", .help = "write the time of every step, in microseconds, to FILE",
+     .take = [](Options& o, const OptionValues& v) { o.frameLog = v[0]; return true; }},
+    {.name = "--record", .values = "FILE",
+     .help = "write the session to FILE as a script that --headless plays\n"
+             "again exactly; its last picture goes beside it (FILE.png)",
+     .take = [](Options& o, const OptionValues& v) { o.record = v[0]; return true; },
+     .runs = RunKind::Window,
+     .elsewhere = "--record records a session in the window; a headless run is a script already"},
+    {.name = "--tone-log", .values = "FILE",
+     .help = "write every tone the game asks for to FILE, as the tones\n"
+             "setting of a script does",
+     .take = [](Options& o, const OptionValues& v) { o.toneLog = v[0]; return true; },
+     .runs = RunKind::Window,
+     .elsewhere = "--tone-log logs the tones of a window run; a script names its log with 'tones FILE'"},
+    {.name = "--sound-log", .values = "FILE", .help = "at the end, write the timing of the sound device to FILE",
+     .take = [](Options& o, const OptionValues& v) { o.soundLog = v[0]; return true; }},
+    {.name = "--help", .shortName = "-h", .help = "show this help and exit",
+     .take = [](Options& o, const OptionValues&) { o.help = true; return true; }},
+    {.name = "--version", .shortName = "-V", .help = "show the version and exit",
+     .take = [](Options& o, const OptionValues&) { o.version = true; return true; }},
+};
+// clang-format on
+
+// The help text's column of descriptions.
+constexpr size_t kHelpColumn = 24;
+
 void printHelp(const ProgramInfo& info) {
-    std::printf(
-        "Usage: %s [OPTION]...\n"
-        "%s, a game for one player. %s\n"
-        "Options:\n"
-        "  --fullscreen          start in fullscreen\n"
-        "  --window              start in a window\n"
-        "  --size WxH            window size for this run, e.g. 960x720\n"
-        "  --scaling MODE        sharp: whole multiples, then smoothed (the default);\n"
-        "                        integer: whole multiples only, black borders;\n"
-        "                        smooth: smoothed from the start\n"
-        "  --aspect SHAPE        4:3 as on the monitors of the time (the default), or\n"
-        "                        square pixels (the 320x200 picture shown 8:5)\n"
-        "  --volume N            volume 0 to 100 (default 100)\n"
-        "  --mute                start with the sound off (F7 turns it on)\n"
-        "  --run-in-background   go on while the window is in the background or\n"
-        "                        minimised (by default the game stands still then)\n"
-        "  --no-sound            play without a sound device\n"
-        "  --headless SCRIPT     run without window and sound, on a virtual clock, fed by SCRIPT\n"
-        "  --frame-log FILE      write the time of every step, in microseconds, to FILE\n"
-        "  --record FILE         write the session to FILE as a script that --headless plays\n"
-        "                        again exactly; its last picture goes beside it (FILE.png)\n"
-        "  --tone-log FILE       write every tone the game asks for to FILE, as the tones\n"
-        "                        setting of a script does\n"
-        "  --sound-log FILE      at the end, write the timing of the sound device to FILE\n"
-        "  -h, --help            show this help and exit\n"
-        "  -V, --version         show the version and exit\n"
+    std::printf("Usage: %s [OPTION]...\n%s, a game for one player. %s\nOptions:\n", info.name, info.windowTitle,
+                info.about);
+    for (const OptionRow& row : kOptions) {
+        std::string label = "  ";
+        if (row.shortName) label = label + row.shortName + ", ";
+        label += row.name;
+        if (row.values) label = label + " " + row.values;
+        std::string_view help = row.help;
+        // A label too long for its column has its description on the lines below.
+        std::string text = label.size() + 2 > kHelpColumn ? label + "\n" + std::string(kHelpColumn, ' ')
+                                                          : label + std::string(kHelpColumn - label.size(), ' ');
+        for (size_t lineEnd; (lineEnd = help.find('\n')) != std::string_view::npos; help.remove_prefix(lineEnd + 1))
+            text.append(help.substr(0, lineEnd)).append("\n").append(kHelpColumn, ' ');
+        text.append(help).append("\n");
+        std::fputs(text.c_str(), stdout);
+    }
+    std::fputs(
         "\n"
         "Keys of the window (the game never sees them):\n"
         "  Alt+Enter, F11        fullscreen on or off\n"
@@ -91,7 +166,21 @@ void printHelp(const ProgramInfo& info) {
         "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
         "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
         "options above override it for one run and are not kept.\n",
-        info.name, info.windowTitle, info.about);
+        stdout);
+}
+
+const OptionRow* findOption(const std::string& name) {
+    for (const OptionRow& row : kOptions)
+        if (name == row.name || (row.shortName && name == row.shortName)) return &row;
+    return nullptr;
+}
+
+// How many values an option takes: the words of its values' names.
+size_t valueCount(const OptionRow& row) {
+    if (!row.values) return 0;
+    size_t count = 1;
+    for (const char* c = row.values; *c; ++c) count += *c == ' ';
+    return count;
 }
 
 // Returns -1 when the options are good, else the exit status.
@@ -100,9 +189,10 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", info.name, message.c_str(), info.name);
         return kUsageError;
     };
+    std::vector<const OptionRow*> given;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        // --option=value is the same as --option value.
+        // --option=value is the same as --option value (the first value, where there are more).
         std::optional<std::string> attached;
         if (option.rfind("--", 0) == 0) {
             size_t equals = option.find('=');
@@ -111,89 +201,39 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
                 option.resize(equals);
             }
         }
-        bool missing = false;
-        auto value = [&]() -> std::string {
+        const OptionRow* row = findOption(option);
+        if (!row) return usageError("unknown option '" + printableValue(option) + "'");
+        const size_t count = valueCount(*row);
+        if (attached && count == 0) return usageError("option '" + option + "' takes no value");
+        OptionValues values;
+        while (values.size() < count) {
             if (attached) {
-                std::string v = *attached;
+                values.push_back(*attached);
                 attached.reset();
-                return v;
-            }
-            if (i + 1 >= argc) {
-                missing = true;
-                return {};
-            }
-            return argv[++i];
-        };
-        auto badValue = [&](const std::string& v, const char* expected) {
-            return usageError("option '" + option + "' takes " + expected + ", not '" + printableValue(v) + "'");
-        };
-        auto takesValue = [](const std::string& o) {
-            for (const char* name :
-                 {"--size", "--scaling", "--aspect", "--volume", "--headless", "--frame-log", "--record", "--tone-log",
-                  "--sound-log"})
-                if (o == name) return true;
-            return false;
-        };
-        auto takesNoValue = [](const std::string& o) {
-            for (const char* name : {"--fullscreen", "--window", "--mute", "--run-in-background", "--no-sound",
-                                     "--help", "-h", "--version", "-V"})
-                if (o == name) return true;
-            return false;
-        };
-        if (!takesValue(option) && !takesNoValue(option))
-            return usageError("unknown option '" + printableValue(option) + "'");
-        if (takesValue(option)) {
-            std::string v = value();
-            // An empty value names nothing: no file, no size.
-            if (missing || v.empty()) return usageError("option '" + option + "' needs a value");
-            if (option == "--size") {
-                if (!(options.size = parseWindowSize(v)))
-                    return badValue(v, "WIDTHxHEIGHT (at least 320x240)");
-            } else if (option == "--scaling") {
-                if (!(options.scaling = parseScaling(v))) return badValue(v, "sharp, integer or smooth");
-            } else if (option == "--aspect") {
-                if (!(options.aspect = parseAspect(v))) return badValue(v, "4:3 or square");
-            } else if (option == "--volume") {
-                if (!(options.volume = parseVolume(v))) return badValue(v, "a whole number from 0 to 100");
-            } else if (option == "--headless") {
-                options.headlessScript = v;
-            } else if (option == "--frame-log") {
-                options.frameLog = v;
-            } else if (option == "--tone-log") {
-                options.toneLog = v;
-            } else if (option == "--sound-log") {
-                options.soundLog = v;
+            } else if (i + 1 < argc) {
+                values.push_back(argv[++i]);
             } else {
-                options.record = v;
+                break;
             }
-            continue;
+            // An empty value names nothing: no file, no size.
+            if (values.back().empty()) break;
         }
-        if (attached) return usageError("option '" + option + "' takes no value");
-        if (option == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (option == "--window") {
-            options.fullscreen = false;
-        } else if (option == "--mute") {
-            options.mute = true;
-        } else if (option == "--run-in-background") {
-            options.runInBackground = true;
-        } else if (option == "--no-sound") {
-            options.sound = false;
-        } else if (option == "--help" || option == "-h") {
-            options.help = true;
-        } else {
-            options.version = true;
+        if (values.size() < count || (count > 0 && values.back().empty()))
+            return usageError("option '" + option + "' needs " +
+                              (count > 1 ? std::to_string(count) + " values, " + row->values : "a value"));
+        if (!row->take(options, values)) {
+            std::string shown;
+            for (const std::string& v : values) shown += (shown.empty() ? "" : " ") + printableValue(v);
+            return usageError("option '" + option + "' takes " + row->expected + ", not '" + shown + "'");
         }
+        given.push_back(row);
     }
-    if (!options.record.empty() && !options.headlessScript.empty()) {
-        std::fprintf(stderr, "%s: --record records a session in the window; a headless run is a script already\n",
-                     info.name);
-        return kUsageError;
-    }
-    if (!options.toneLog.empty() && !options.headlessScript.empty()) {
-        std::fprintf(stderr, "%s: --tone-log logs the tones of a window run; a script names its log with 'tones FILE'\n",
-                     info.name);
-        return kUsageError;
+    const bool headless = !options.headlessScript.empty();
+    for (const OptionRow* row : given) {
+        if (row->runs == (headless ? RunKind::Window : RunKind::Headless)) {
+            std::fprintf(stderr, "%s: %s\n", info.name, row->elsewhere);
+            return kUsageError;
+        }
     }
     return -1;
 }
