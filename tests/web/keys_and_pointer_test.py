@@ -8,7 +8,6 @@ freed in the pause; the page says how the run is steered as it starts.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realtime_play_test as play  # noqa: E402
@@ -47,38 +46,45 @@ def main():
     try:
         browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=LOCKS)
         browser.open(server.url + "korvalinx.html")
-        browser.wait_for("klPage.state === 'running'", 30, "the first picture")
-        play.wait_until("the menu", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        browser.wait_for("klPage.state === 'running'", play.PATIENCE_S, "the first picture")
+        play.wait_until("the menu", lambda v: play.highlighted_entry(v) == 0, player, play.PATIENCE_S)
         check("a keyboard and mouse leave the touch controls hidden", not browser.run("return klTouch.active"))
         for place, selector, entry in (("the header", "#bar h1", 1), ("the text below the picture", "#keys", 2)):
             click(browser, selector)
             player.press("Down")
             moved = play.wait_until("Down after a click on " + place, lambda v: play.highlighted_entry(v) == entry,
-                                    player, 5)
+                                    player, play.PATIENCE_S)
             check("after a click on %s the game gets the keys" % place, play.highlighted_entry(moved) == entry)
         player.press("Up")
         player.press("Up")
-        play.wait_until("the first entry", lambda v: play.highlighted_entry(v) == 0, player, 5)
+        play.wait_until("the first entry", lambda v: play.highlighted_entry(v) == 0, player, play.PATIENCE_S)
+
+        # What the page asked of the pointer lock, awaited as it comes.
+        def locks_reach(what, test):
+            try:
+                return web_support.wait(what, lambda: test(browser.run("return klLocks")), play.PATIENCE_S)
+            except AssertionError:
+                return False
 
         player.press("Enter")
-        browser.wait_for("klPage.steering", 10, "the mouse to steer the run")
-        time.sleep(0.3)
-        locks = browser.run("return klLocks")
-        check("the run steered by the mouse locks the pointer to the picture", "lock stage" in locks, str(locks))
-        locked = browser.run("return document.pointerLockElement && document.pointerLockElement.id")
+        browser.wait_for("klPage.steering", play.PATIENCE_S, "the mouse to steer the run")
+        # (The hint is said as the run begins to steer, for a few seconds.)
         hint = browser.run("return document.getElementById('hint').textContent")
         check("the page says that the mouse steers, and T the SHIFT keys", "mouse" in hint and "T" in hint, repr(hint))
-        player.press("Space")
-        browser.wait_for("!klPage.steering", 5, "the pause")
-        time.sleep(0.3)
-        check("the pause frees the pointer",
-              not browser.run("return document.pointerLockElement") and
-              (locked != "stage" or "free" in browser.run("return klLocks")), str(browser.run("return klLocks")))
-        player.press("Space")
-        browser.wait_for("klPage.steering", 5, "the end of the pause")
-        time.sleep(0.3)
-        check("the end of the pause locks it again", browser.run("return klLocks").count("lock stage") >= 2,
+        locked_run = locks_reach("for the run to lock the pointer", lambda locks: "lock stage" in locks)
+        check("the run steered by the mouse locks the pointer to the picture", locked_run,
               str(browser.run("return klLocks")))
+        locked = browser.run("return document.pointerLockElement && document.pointerLockElement.id")
+        player.press("Space")
+        browser.wait_for("!klPage.steering", play.PATIENCE_S, "the pause")
+        freed = locks_reach("for the pause to free the pointer", lambda locks: not browser.run(
+            "return document.pointerLockElement") and (locked != "stage" or "free" in locks))
+        check("the pause frees the pointer", freed, str(browser.run("return klLocks")))
+        player.press("Space")
+        browser.wait_for("klPage.steering", play.PATIENCE_S, "the end of the pause")
+        locked_again = locks_reach("for the end of the pause to lock it again",
+                                   lambda locks: locks.count("lock stage") >= 2)
+        check("the end of the pause locks it again", locked_again, str(browser.run("return klLocks")))
     except AssertionError as error:
         check(str(error), False)
     finally:

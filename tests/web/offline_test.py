@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realtime_play_test as play  # noqa: E402
@@ -63,15 +62,14 @@ def restamp(web_dir):
 
 
 def plays_korvalinx(browser, player):
-    play.wait_until("the menu", lambda v: play.highlighted_entry(v) == 0, player, 10)
+    play.wait_until("the menu", lambda v: play.highlighted_entry(v) == 0, player, play.PATIENCE_S)
     player.press("Enter")
-    return play.wait_until("a run", lambda v: play.ball_x(v) is not None, player, 10) is not None
+    return play.wait_until("a run", lambda v: play.ball_x(v) is not None, player, play.PATIENCE_S) is not None
 
 
 def plays_classic(browser, player):
-    time.sleep(0.5)
-    player.press("Enter")
-    return play.wait_until("a run", lambda v: touch.circle_x(v) is not None, player, 10) is not None
+    touch.start_classic_run(browser, lambda: player.press("Enter"))
+    return play.wait_until("a run", lambda v: touch.circle_x(v) is not None, player, play.PATIENCE_S) is not None
 
 
 def main():

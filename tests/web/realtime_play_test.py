@@ -19,6 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_support  # noqa: E402
 
 NAME = "Jürgen"
+# How long a step may take on a loaded machine before the test gives up on it.
+PATIENCE_S = 30
 
 
 def white(c):
@@ -92,6 +94,54 @@ def wait_until(what, test, player, timeout):
     return web_support.wait("until " + what, passing, timeout, 0.2)
 
 
+class HeldRun:
+    """A run looked at only while it is held: a loaded machine may take
+    seconds over a picture, and a run left going meanwhile ends under the
+    falling squares. hold() and go_on() hold the run (a pause) and let it go
+    on; place(view) finds what is steered in a picture."""
+
+    def __init__(self, player, hold, go_on, place):
+        self.player, self.hold, self.go_on, self.place = player, hold, go_on, place
+        self.held = False
+
+    def look(self):
+        """The place in a picture taken with the run held."""
+        if not self.held:
+            self.hold()
+            self.held = True
+        return self.place(self.player.picture())
+
+    def resume(self):
+        if self.held:
+            self.go_on()
+            self.held = False
+
+    def steer_until(self, steer, passes, timeout=PATIENCE_S):
+        """Lets the run go on and steers a little (steer()) until the place
+        looked at passes; gives that place (or the last one seen when the
+        time is up), the run held."""
+        end = time.monotonic() + timeout
+        while True:
+            self.resume()
+            steer()
+            place = self.look()
+            if (place is not None and passes(place)) or time.monotonic() > end:
+                return place
+
+
+def shift_for_frames(browser, player, side, frames=6):
+    """A SHIFT key held while the page shows a few frames."""
+    player.shift(side, True)
+    try:
+        browser.frames(frames)
+    finally:
+        player.shift(side, False)
+
+
+def stored_table(browser):
+    return browser.read_file("korvalin.bst") if "korvalin.bst" in browser.run("return klPage.files()") else b""
+
+
 def native_table_shot(korvalinx, title_picture, table):
     """The table screen ("Bestenliste zeigen") of the native program for the same korvalin.bst."""
     folder = tempfile.mkdtemp(prefix="kl-web-table-")
@@ -133,7 +183,7 @@ def main():
         # output's clock.
         browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=SOUND_RECORDER)
         browser.open(server.url + "korvalinx.html")
-        browser.wait_for("klPage.state === 'running'", 30, "the first picture")
+        browser.wait_for("klPage.state === 'running'", PATIENCE_S, "the first picture")
         # Where the browser lets the page sound at once (headless Chromium
         # may), the page says nothing about it.
         # (The page opens its audio output only at the first key press.)
@@ -141,83 +191,81 @@ def main():
                                   " !document.getElementById('sound').hidden]")
         check("before a key is pressed the page says that sound comes after one, while it does",
               hint == (state != "running"), "(%s, hint shown: %s)" % (state, hint))
-        menu = wait_until("the menu shows", lambda v: highlighted_entry(v) == 0, player, 10)
+        menu = wait_until("the menu shows", lambda v: highlighted_entry(v) == 0, player, PATIENCE_S)
         check("the menu opens with its first entry highlighted", highlighted_entry(menu) == 0)
         player.press("Down")
-        view = wait_until("Down moves the highlight", lambda v: highlighted_entry(v) == 1, player, 5)
+        view = wait_until("Down moves the highlight", lambda v: highlighted_entry(v) == 1, player, PATIENCE_S)
         player.press("Down")
-        view = wait_until("Down moves it again", lambda v: highlighted_entry(v) == 2, player, 5)
+        view = wait_until("Down moves it again", lambda v: highlighted_entry(v) == 2, player, PATIENCE_S)
         player.press("Up")
         player.press("Up")
-        view = wait_until("Up twice brings it back", lambda v: highlighted_entry(v) == 0, player, 5)
+        view = wait_until("Up twice brings it back", lambda v: highlighted_entry(v) == 0, player, PATIENCE_S)
         check("Down and Up move the highlight", highlighted_entry(view) == 0)
         check("after a key the sound is on and the page says nothing more about it",
               browser.run("return document.getElementById('sound').hidden"))
 
         # A run to steer. Esc waits in the keyboard buffer for the run's
         # first frame, and the quit prompt holds the first square at the
-        # top; with a mouse the game steers with it, T switches to the keys.
+        # top; with a mouse the game steers with it, T switches to the keys
+        # (keys wait in the buffer in their order while a run is on).
         player.press("Enter")
-        time.sleep(0.2)
         player.press("Esc")
-        start = ball_x(wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, 5))
+        start = ball_x(wait_until("the run shows the ball", lambda v: ball_x(v) is not None, player, PATIENCE_S))
         player.type("nt")
-        # Away from the square falling in the middle, and back a little.
-        player.shift("lshift", True)
-        time.sleep(0.2)
-        player.shift("lshift", False)
-        left = ball_x(player.picture())
-        player.shift("rshift", True)
-        time.sleep(0.1)
-        player.shift("rshift", False)
-        right = ball_x(player.picture())
+        # Away from the square falling in the middle, and back a little:
+        # each SHIFT held a few frames at a time until the ball has moved,
+        # the run paused (Space) while it is looked at.
+        run = HeldRun(player, lambda: player.press("Space"), lambda: player.press("Space"), ball_x)
+        left = run.steer_until(lambda: shift_for_frames(browser, player, "lshift"),
+                               lambda x: start is not None and x < start - 4)
         check("left SHIFT moves the ball left", start is not None and left is not None and left < start - 4,
               "(%s -> %s)" % (start, left))
+        right = run.steer_until(lambda: shift_for_frames(browser, player, "rshift"),
+                                lambda x: left is not None and x > left + 4)
         check("right SHIFT moves it right", left is not None and right is not None and right > left + 4,
               "(%s -> %s)" % (left, right))
+        run.resume()
         player.press("Esc")
-        time.sleep(0.3)
         player.type("j")
-        wait_until("the menu is back", lambda v: highlighted_entry(v) == 0, player, 10)
+        wait_until("the menu is back", lambda v: highlighted_entry(v) == 0, player, PATIENCE_S)
 
         # A run long enough for the table: the quit prompt holds the run
-        # while its time counts. Then the first square hits the ball.
+        # while its time counts (16 s, more than place 10's 10 s). Then the
+        # first square hits the ball.
         player.press("Enter")
-        time.sleep(0.2)
         player.press("Esc")
         time.sleep(16)
         player.type("n")
         # The run ends at the hits of the falling squares; the ball is gone
-        # once the fade after it is over, a key ends the wait there, and
-        # name entry shows the table.
+        # with the white flash, and name entry shows the table once the
+        # fade and the wait after it are over.
         wait_until("the run is over", lambda v: ball_x(v) is None, player, 60)
-        try:
-            wait_until("name entry shows", shows_table, player, 4)
-        except AssertionError:
-            player.press("Space")
-            time.sleep(0.5)
-        check("the run ends in name entry", shows_table(player.picture()))
+        wait_until("name entry shows", shows_table, player, PATIENCE_S)
         player.type(NAME)
-        time.sleep(0.3)
         player.press("Enter")
-        time.sleep(1)
+        web_support.wait("for the table to be stored", lambda: stored_table(browser).startswith(b'"J\x81rgen'),
+                         PATIENCE_S)
         ok, detail = sound_back_to_back(browser.run("return window.klScheduled"))
         check("the tones of the run's end play as samples scheduled back to back", ok, detail)
         check("the page reports no trouble", not browser.run("return klPage.messages"),
               str(browser.run("return klPage.messages")))
 
         browser.driver.refresh()
-        browser.wait_for("klPage.state === 'running'", 30, "the first picture after the reload")
-        table = browser.read_file("korvalin.bst") if "korvalin.bst" in browser.run("return klPage.files()") else b""
+        browser.wait_for("klPage.state === 'running'", PATIENCE_S, "the first picture after the reload")
+        table = stored_table(browser)
         check("the table is stored across the reload", table.startswith(b'"J\x81rgen'), repr(table[:24]))
-        wait_until("the menu shows after the reload", lambda v: highlighted_entry(v) == 0, player, 10)
+        wait_until("the menu shows after the reload", lambda v: highlighted_entry(v) == 0, player, PATIENCE_S)
         player.press("Down")
         player.press("Down")
-        wait_until("the highlight reaches the table entry", lambda v: highlighted_entry(v) == 2, player, 5)
+        wait_until("the highlight reaches the table entry", lambda v: highlighted_entry(v) == 2, player, PATIENCE_S)
         player.press("Enter")
-        view = wait_until("the table shows", shows_table, player, 5)
-        time.sleep(0.3)
-        same, counts = name_cells_match(player.picture(), native_table_shot(korvalinx, title_picture, table))
+        native = native_table_shot(korvalinx, title_picture, table)
+        try:
+            wait_until("the table shows the name at place 1", lambda v: shows_table(v) and name_cells_match(v, native)[0],
+                       player, PATIENCE_S)
+        except AssertionError:
+            pass
+        same, counts = name_cells_match(player.picture(), native)
         check("the table shows the name at place 1 as the desktop program does", same,
               "(pixels missing, extra: %s)" % (counts,))
     except AssertionError as error:

@@ -11,9 +11,10 @@ blocked altogether still plays, and the page says that nothing is kept.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realtime_play_test as play  # noqa: E402
+import touch_play_test as touch  # noqa: E402
 import web_support  # noqa: E402
 
 STORED_TABLE = """
@@ -69,15 +70,15 @@ def folder_table(browser):
         return b""
 
 
-def play_a_run_and_save(player, name, saved):
-    """From the intro: a run that the first circle ends, then the name;
-    waits until saved() says the save is over."""
-    player.press("Enter")
-    time.sleep(5)
+def play_a_run_and_save(browser, player, name, saved):
+    """From the intro: a run that the first circle ends, then the name (the
+    list takes what is typed from then on); waits until saved() says the
+    save is over."""
+    touch.start_classic_run(browser, lambda: player.press("Enter"))
+    browser.wait_for("!klPage.steering", 60, "the end of the run")
     player.type(name)
     player.press("Enter")
-    # A loaded machine may take its time.
-    web_support.wait("for the save of " + name, saved, 20)
+    web_support.wait("for the save of " + name, saved, play.PATIENCE_S)
 
 
 def main():
@@ -91,22 +92,21 @@ def main():
     try:
         page = server.url + "korvalinx-classic.html"
         browser.open(page)
-        browser.wait_for("klPage.state === 'running'", 30, "the first picture")
-        time.sleep(0.5)
-        play_a_run_and_save(player, "Anna", lambda: (stored_table(browser) or b"").startswith(b"Anna\r\n"))
+        browser.wait_for("klPage.state === 'running'", play.PATIENCE_S, "the first picture")
+        play_a_run_and_save(browser, player, "Anna", lambda: (stored_table(browser) or b"").startswith(b"Anna\r\n"))
         first = stored_table(browser)
         check("a saved list is stored", first is not None and first.startswith(b"Anna\r\n"), repr(first and first[:12]))
 
         for refusal, script in REFUSALS.items():
             told = len(browser.run("return klPage.messages"))
             browser.run(script)
+            # A key leaves the list for the intro.
             player.type("x")
-            time.sleep(1)
             def told_both():
                 said = browser.run("return klPage.messages")[told:]
                 return (any("did not store korva.bst" in m for m in said)
                         and any("cannot save the top-ten list" in m for m in said))
-            play_a_run_and_save(player, "Bert", told_both)
+            play_a_run_and_save(browser, player, "Bert", told_both)
             messages = browser.run("return klPage.messages")[told:]
             check(refusal + ": the page tells the player that the list was not stored",
                   any("did not store korva.bst" in m for m in messages), str(messages))
@@ -116,17 +116,16 @@ def main():
             check(refusal + ": the game's folder holds the old list again", browser.read_file("korva.bst") == first)
 
         browser.driver.refresh()
-        browser.wait_for("klPage.state === 'running'", 30, "the first picture after the reload")
+        browser.wait_for("klPage.state === 'running'", play.PATIENCE_S, "the first picture after the reload")
         check("after a reload the old list is there", browser.read_file("korva.bst") == first)
 
         browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=BLOCKED)
         browser.driver.refresh()
-        browser.wait_for("klPage.state === 'running'", 30, "the first picture without a storage")
+        browser.wait_for("klPage.state === 'running'", play.PATIENCE_S, "the first picture without a storage")
         messages = browser.run("return klPage.messages")
         check("without IndexedDB the page says that nothing is kept",
               any("keeps no files" in m for m in messages), str(messages))
-        time.sleep(0.5)
-        play_a_run_and_save(player, "Cleo", lambda: folder_table(browser).startswith(b"Cleo\r\n"))
+        play_a_run_and_save(browser, player, "Cleo", lambda: folder_table(browser).startswith(b"Cleo\r\n"))
         check("and the game plays and saves for the session",
               browser.read_file("korva.bst").startswith(b"Cleo\r\n"))
     except AssertionError as error:

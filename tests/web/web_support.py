@@ -242,6 +242,13 @@ class Browser:
     def wait_for(self, condition_js, timeout, what):
         return wait("for " + what, lambda: self.run("return " + condition_js), timeout, 0.05)
 
+    def frames(self, count):
+        """Returns once the page has shown count more display frames: a
+        wait that lasts as long as the machine needs to draw them."""
+        self.driver.execute_async_script(
+            "var done = arguments[arguments.length - 1], left = arguments[0];"
+            "(function next() { if (left-- <= 0) done(); else requestAnimationFrame(next); })();", count)
+
     def read_file(self, name):
         return base64.b64decode(self.run("return klPage.readFile(arguments[0])", name))
 
@@ -405,13 +412,17 @@ class Finger:
         return left + width / 2, top + height / 2
 
     def tap(self, selector, hold_s=0.05):
+        self.put_down(selector)
+        time.sleep(hold_s)
+        self.lift()
+
+    def put_down(self, selector):
+        """The finger on the middle of an element, held there until lift()."""
         x, y = self.centre(selector)
         self._touch("touchStart", x, y)
-        time.sleep(hold_s)
-        self._touch("touchEnd")
 
-    def hold(self, selector, seconds):
-        self.tap(selector, seconds)
+    def lift(self):
+        self._touch("touchEnd")
 
     def drag(self, x, y, dx, steps=10, step_s=0.02):
         self._touch("touchStart", x, y)
