@@ -13,8 +13,8 @@ wait_window "Korva Linx"
 
 # expect_size W H: waits until the window has that size.
 expect_size() {
-    local i size
-    for i in $(seq 1 30); do
+    local deadline size
+    for (( deadline = SECONDS + $(patience 3); SECONDS < deadline; )); do
         size=$(window_size)
         [ "$size" = "$1 $2" ] && return 0
         sleep 0.1

@@ -28,15 +28,15 @@ crash='$2 != 500 && $3 == 6'
 # await_screen WHAT TEST COUNT...: waits until the picture has COUNT or more
 # (TEST ge) or fewer (TEST lt) lit (or, with LEVEL, bright) pixels.
 await_screen() {
-    local what=$1 test=$2 count=$3 level=${4:-1} got i
-    for i in $(seq 1 100); do
+    local what=$1 test=$2 count=$3 level=${4:-1} got deadline=$((SECONDS + $(patience 10)))
+    for (( ; ; )); do
         capture "$WORK/now.xwd"
         got=$(bright_pixels "$WORK/now.xwd" "$PX" "$PY" "$PW" "$PH" "$level" any)
         if [ "$test" = ge ] && [ "$got" -ge "$count" ]; then return 0; fi
         if [ "$test" = lt ] && [ "$got" -lt "$count" ]; then return 0; fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window does not show $what ($got pixels at level $level or above)"
         sleep 0.1
     done
-    fail "the window does not show $what ($got pixels at level $level or above)"
 }
 
 start_x
@@ -52,7 +52,7 @@ much_white=$((PW * PH / 8))
 
 await_screen "the intro" ge $((PW * PH / 50))
 press Return
-await_tones "$tones" 1 10 "the level beep of the run" "$level_beep"
+await_log_lines "$tones" 1 10 "the level beep of the run" "$level_beep"
 sleep 1.2
 for by in -0.2 0.4 -0.2; do
     nudge_pointer "$by"
@@ -61,19 +61,18 @@ done
 press space
 sleep 0.5
 press a
-await_tones "$tones" 51 90 "the crash of the run" "$crash"
+await_log_lines "$tones" 51 90 "the crash of the run" "$crash"
 await_screen "the top-ten list" ge "$much_white" 240
 type_text "Bär Jan"
 press Return
-for i in $(seq 1 50); do
-    LC_ALL=C grep -qF "$(printf 'B\204r Jan\r')" "$WORK/run/korva.bst" && break
-    [ "$i" -lt 50 ] || fail "korva.bst holds no \"Bär Jan\": $(od -c "$WORK/run/korva.bst" | head -8)"
+deadline=$((SECONDS + $(patience 5)))
+until LC_ALL=C grep -qF "$(printf 'B\204r Jan\r')" "$WORK/run/korva.bst"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "korva.bst holds no \"Bär Jan\": $(od -c "$WORK/run/korva.bst" | head -8)"
     sleep 0.1
 done
 # The final list waits for a key, and then the intro for Esc.
 press a
 await_screen "the intro after the list" lt "$much_white" 240
-sleep 0.3
 press Escape
 expect_clean_end "Esc on the intro"
 

@@ -6,7 +6,7 @@ require_tools
 start_x
 start_game "$1" --frame-log frames.log
 wait_window "Korva Linx"
-sleep 1
+await_log_lines "$WORK/run/frames.log" 20 30 "twenty steps in the frame log" 1
 
 # SDL turns SIGTERM into the same quit event that closing the window gives.
 kill -TERM "$GAME_PID"
@@ -20,7 +20,7 @@ awk '
     !/^[0-9]+$/ { print "line " NR " is not a number: " $0; bad = 1; exit }
     NR > 1 && $1 <= last { print "line " NR " does not increase"; bad = 1; exit }
     { last = $1 }
-    END { if (!bad && NR < 20) { print "only " NR " steps in a second"; bad = 1 }
+    END { if (!bad && NR < 20) { print "only " NR " steps"; bad = 1 }
           if (!bad && last > 30000000) { print "times are not microseconds since start"; bad = 1 }
           exit bad }' "$log" || fail "bad frame log"
 echo "PASS"

@@ -11,29 +11,42 @@ source "$(dirname "$0")/window_lib.bash"
 require_tools xlogo
 start_x
 
-# expect_pictures moving|frozen WHAT: two captures half a second apart
-# differ (the stars of the menu move every step), or do not.
-expect_pictures() {
-    sleep 0.3  # what was under way when it changed
-    capture "$WORK/one.xwd"
-    sleep 0.5
-    capture "$WORK/two.xwd"
-    if cmp -s "$WORK/one.xwd" "$WORK/two.xwd"; then
-        [ "$1" = frozen ] || fail "the game stands still $2"
-    else
-        [ "$1" = moving ] || fail "the game does not stand still $2"
-    fi
+# keys_taken: how many keystrokes the game has taken (its recording says).
+keys_taken() {
+    awk '$3 == "key" { n++ } END { print n + 0 }' "$WORK/run/session.txt" 2>/dev/null || echo 0
 }
-# machine_time_between N M: the machine time between the N-th and the M-th
-# keystroke the game took (from the recording), in tenths of a second.
-machine_time_between() {
-    awk -v n="$1" -v m="$2" '$3 == "key" { k++; if (k == n) a = $2; if (k == m) b = $2 }
-                             END { printf "%d\n", (b - a) * 10 }' "$WORK/run/session.txt"
-}
-# down_key: Down to the menu, once the game has had the time to take it.
+# down_key: Down to the menu; returns once the game has taken it, and keeps
+# the wall time then (in microseconds) in TAKEN.
+TAKEN=()
 down_key() {
+    local before deadline=$((SECONDS + $(patience 5)))
+    before=$(keys_taken)
     press Down
-    sleep 0.3
+    until [ "$(keys_taken)" -gt "$before" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the game did not take a Down: $(cat "$WORK/run/session.txt")"
+        sleep 0.05
+    done
+    TAKEN+=("${EPOCHREALTIME/./}")
+}
+# time_away N M: the wall time between the N-th and the M-th keystroke the
+# game took that was not machine time (from the recording), in tenths of a
+# second.
+time_away() {
+    awk -v n="$1" -v m="$2" -v wall="$(( (TAKEN[$2 - 1] - TAKEN[$1 - 1]) / 100000 ))" '
+        $3 == "key" { k++; if (k == n) a = $2; if (k == m) b = $2 }
+        END { printf "%d\n", wall - (b - a) * 10 }' "$WORK/run/session.txt"
+}
+# expect_away N M LEAST|MOST TENTHS WHAT: that time, at least or at most TENTHS.
+expect_away() {
+    local away
+    away=$(time_away "$1" "$2")
+    if [ "$3" = least ]; then
+        [ "$away" -ge "$4" ] || fail "$5: of the time between, only $away tenths of a second were no game time:
+$(cat "$WORK/run/session.txt")"
+    else
+        [ "$away" -le "$4" ] || fail "$5: $away tenths of a second of the time between were no game time:
+$(cat "$WORK/run/session.txt")"
+    fi
 }
 
 start_other_window 100x100+0+0
@@ -41,44 +54,42 @@ start_other_window 100x100+0+0
 start_game "$1" --record session.txt
 wait_window "Korva Linx"
 await_menu
-expect_pictures moving "as it starts, nothing having taken the focus away"
+await_pictures moving "as it starts, nothing having taken the focus away"
 down_key
 xdotool windowunmap "$WID"
 sleep 2
+# Shown again, it stands still until it has the focus back.
 xdotool windowmap "$WID"
-sleep 0.3
+focus_window
 down_key
-# 2.6 s apart, of which 2.3 s minimised.
-[ "$(machine_time_between 1 2)" -lt 15 ] || fail "the time minimised was game time: $(cat "$WORK/run/session.txt")"
+expect_away 1 2 least 10 "minimised for 2 s"
 
-xdotool windowfocus "$WID"
-expect_pictures moving "with focus"
+await_pictures moving "with focus"
 down_key
 xdotool windowfocus "$OTHER"
-expect_pictures frozen "in the background"
+await_pictures still "in the background"
 sleep 1
 xdotool windowfocus "$WID"
-expect_pictures moving "with focus back"
+await_pictures moving "with focus back"
 down_key
-[ "$(machine_time_between 3 4)" -lt 15 ] || fail "the time in the background was game time: $(cat "$WORK/run/session.txt")"
+expect_away 3 4 least 10 "in the background for more than 1.5 s"
 press Escape
 expect_clean_end "Esc"
 
+TAKEN=()
 start_game "$1" --record session.txt --run-in-background
 wait_window "Korva Linx"
 xdotool windowfocus "$WID"
 await_menu
 down_key
 xdotool windowfocus "$OTHER"
-expect_pictures moving "in the background with --run-in-background"
+await_pictures moving "in the background with --run-in-background"
 xdotool windowunmap "$WID"
 sleep 1.5
 xdotool windowmap "$WID"
-sleep 0.3
 xdotool windowfocus "$WID"
 down_key
-# 3.2 s apart, in the background or minimised from the first to the last.
-[ "$(machine_time_between 1 2)" -ge 25 ] || fail "with --run-in-background the game stood still: $(cat "$WORK/run/session.txt")"
+expect_away 1 2 most 9 "with --run-in-background, in the background and minimised for 1.5 s and more"
 press Escape
 expect_clean_end "Esc with --run-in-background"
 echo "PASS"

@@ -6,8 +6,10 @@ require_tools
 start_x
 start_game "$1" --frame-log /dev/full
 wait_window "Korva Linx"
-# Some 500 steps would fill a buffer of the log: the line is there long before.
-sleep 6
+# Told as the first line fails (some 500 steps would fill a buffer of the
+# log), and the menu's stars go on moving.
+await_said '^korvalinx: cannot write the frame log' "that the frame log cannot be written"
+await_pictures moving "after the frame log failed"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the session ended: $(cat "$WORK/game.err")"
 kill -TERM "$GAME_PID"
 wait_game_end 5

@@ -20,14 +20,12 @@ read -r W H < <(window_size)
 picture_rect "$W" "$H"
 await_menu
 
+# virtual_pad takes each line once the window has seen the one before.
 pad attach
-sleep 0.5
 pad press dpdown
 expect_entry 1 "D-pad down"
 pad press a
-sleep 0.3
 pad press dpup
-sleep 0.3
 pad press b
 expect_entry 1 "A, D-pad up and B in the controls dialog"
 grep -q ' key Up$' "$WORK/run/session.txt" || fail "D-pad up gave no Up key"
@@ -48,14 +46,11 @@ readings=$(awk '$3 == "joystick" { printf "%s ", $4 }' "$WORK/run/session.txt")
 [[ "$readings" =~ ^128\ (64\ )?0\ 64\ $ ]] || fail "the game read the pad as '$readings', not '128 64 0 64 '"
 
 pad press b
-sleep 0.3
 pad press a
 expect_entry 0 "B at the quit prompt, A to leave"
 
 pad detach
-sleep 0.3
 pad attach
-sleep 0.5
 pad press dpdown
 expect_entry 1 "D-pad down on a pad plugged in anew"
 pad press x

@@ -43,7 +43,7 @@ expect_entry 0 "Up Up"
 # right wall). Then a pause ended by the blank key, the quit prompt declined
 # with N, and the prompt again, answered with J.
 press Return
-await_tones "$tones" 1 10 "play screen of the first run" "$play_screen"
+await_log_lines "$tones" 1 10 "play screen of the first run" "$play_screen"
 press t
 sleep 1.3
 hold_key 50 0.3
@@ -66,14 +66,14 @@ expect_entry 0 "J at the quit prompt"
 # rest under the squares.
 point_pointer_at_centre
 press Return
-await_tones "$tones" 2 10 "play screen of the second run" "$play_screen"
+await_log_lines "$tones" 2 10 "play screen of the second run" "$play_screen"
 press m
 sleep 1.2
 for by in -0.3 0.6 -0.2 -0.1; do
     nudge_pointer "$by"
     sleep 0.25
 done
-await_tones "$tones" 128 90 "end of the second run" "$crackle"
+await_log_lines "$tones" 128 90 "end of the second run" "$crackle"
 # After the crackle the game waits 2 s, then name entry discards what was
 # typed so far and shows the table with the new place.
 await_place_highlighted 7

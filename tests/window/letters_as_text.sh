@@ -7,11 +7,11 @@ start_x
 start_game "$1"
 wait_window "Korva Linx"
 await_menu
-press x q adiaeresis odiaeresis
-sleep 0.5
+# The Down after them shows that they have been taken: the highlight is one
+# entry down, no more.
+press x q adiaeresis odiaeresis Down
+expect_entry 1 "x, q, ä, ö, then Down"
 kill -0 "$GAME_PID" 2>/dev/null || fail "x, q, ä or ö ended the program"
-capture "$WORK/shot.xwd"
-[ "$(highlighted_entry "$WORK/shot.xwd")" = 0 ] || fail "x, q, ä or ö moved the highlight"
 press shift+q
 expect_clean_end "Q"
 echo "PASS"

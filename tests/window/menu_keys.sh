@@ -27,10 +27,10 @@ press space
 expect_entry 1 "Space"
 press Tab
 expect_entry 2 "Tab"
-press q
-sleep 0.3
+# The Down after q shows that q has been taken.
+press q Down
+expect_entry 3 "q, then Down"
 kill -0 "$GAME_PID" 2>/dev/null || fail "lower-case q ended the program"
-expect_entry 2 "q"
 
 press Escape
 expect_clean_end "Esc"

@@ -19,20 +19,9 @@ await_menu
 
 # The pointer outside the window as the run takes it: the first motion
 # moves the ball (180 points of the picture's width: 120 of the driver's 640).
-# await_held: waits until the run holds the pointer in the window.
-await_held() {
-    local i X Y WX WY
-    read -r WX WY < <(xdotool getwindowgeometry "$WID" | awk '/Position:/ {split($2, p, ","); print p[1], p[2]}')
-    for i in $(seq 1 50); do
-        eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
-        [ "$X" -ge "$WX" ] && [ "$X" -lt $((WX + W)) ] && [ "$Y" -ge "$WY" ] && [ "$Y" -lt $((WY + H)) ] && return 0
-        sleep 0.1
-    done
-    fail "the run does not hold the pointer"
-}
 xdotool mousemove 50 50
 press Return
-await_held
+await_held "by the run"
 expect_ball_at 160 "the start of a run"
 dx=$((180 * PW / 960))
 xdotool mousemove_relative "$dx" 0
@@ -41,13 +30,14 @@ expect_positions "440 " "the first motion"
 
 # Another window takes the focus; the pointer goes over the game's window
 # and about it; the focus comes back.
+# (The run stands still in the background once the game has seen the
+# focus go; the motions come after that, and before the focus comes back.)
 xdotool windowfocus "$OTHER"
-sleep 0.5
+await_pictures still "with the focus on another window"
 xdotool mousemove --window "$WID" $((W / 4)) $((H / 2))
 xdotool mousemove_relative 150 0
 xdotool mousemove_relative 150 0
 xdotool mousemove_relative -- -100 0
-sleep 0.5
 focus_window
 expect_ball_stays 190 "motion while another window had the focus"
 expect_positions "440 " "motion while another window had the focus"

@@ -10,43 +10,26 @@ start_game "$1" --record session.txt
 wait_window "Korva Linx"
 read -r W H < <(window_size)
 picture_rect "$W" "$H"
-read -r WX WY < <(xdotool getwindowgeometry "$WID" | awk '/Position:/ {split($2, p, ","); print p[1], p[2]}')
 # A window that has focus, as on a desktop: only then is a pointer held.
 xdotool windowfocus "$WID" || fail "cannot focus the window"
 await_menu
 
-# pointer_inside: whether the pointer is over the window now.
-pointer_inside() {
-    local X Y
-    eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
-    [ "$X" -ge "$WX" ] && [ "$X" -lt $((WX + W)) ] && [ "$Y" -ge "$WY" ] && [ "$Y" -lt $((WY + H)) ]
-}
 # expect_pointer held|free WHAT: a pointer sent to the screen's corner stays
 # in the window, or leaves it.
 expect_pointer() {
-    local i
-    for i in $(seq 1 20); do
+    local deadline=$((SECONDS + $(patience 3)))
+    for (( ; ; )); do
         xdotool mousemove 2 2
         sleep 0.05
         if pointer_inside; then [ "$1" = held ] && return 0; else [ "$1" = free ] && return 0; fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "the pointer is not $1 $2"
         sleep 0.1
     done
-    fail "the pointer is not $1 $2"
 }
 
 
 # The first square falls at 137..162; the ball keeps out of its way, and the
 # checks in the run are over before the next one comes down.
-# await_held WHAT: a held pointer is brought into the window.
-await_held() {
-    local i
-    for i in $(seq 1 50); do
-        pointer_inside && return 0
-        sleep 0.1
-    done
-    fail "the pointer is not held $1"
-}
-
 xdotool mousemove 2 2
 press Return
 await_held "in a run steered by the mouse"

@@ -33,19 +33,18 @@ await_menu
 press Down Down
 expect_entry 2 "Down Down"
 press Return
-for i in $(seq 1 50); do
+deadline=$((SECONDS + $(patience 5)))
+for (( ; ; )); do
     capture "$WORK/shot.xwd"
     [ "$(highlighted_entry "$WORK/shot.xwd")" = 2 ] || break
-    [ "$i" -lt 50 ] || fail "Enter on Bestenliste zeigen leaves the menu in place"
+    [ "$SECONDS" -lt "$deadline" ] || fail "Enter on Bestenliste zeigen leaves the menu in place"
     sleep 0.1
 done
-sleep 0.3
 type_text "ä"
 expect_entry 2 "ä on the high-score screen"
 hold_key 62 0.3
 press Down
 expect_entry 3 "SHIFT and Down"
-sleep 0.3
 capture "$WORK/now.xwd"
 kill -9 "$GAME_PID"
 wait_game_end 5

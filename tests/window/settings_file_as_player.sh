@@ -19,8 +19,8 @@ to_player "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/korvalinx" "$WORK/run"
 
 # await_messages COUNT WHAT: waits (briefly) for COUNT lines on standard error.
 await_messages() {
-    local i
-    for i in $(seq 1 30); do
+    local deadline
+    for (( deadline = SECONDS + $(patience 3); SECONDS < deadline; )); do
         [ "$(wc -l <"$WORK/game.err")" -ge "$1" ] && break
         sleep 0.1
     done

@@ -11,8 +11,8 @@ mkdir -p "$FOLDER" "$XDG_CONFIG_HOME/dotfiles"
 
 # expect_file FILE CONTENT WHAT: waits (briefly) until FILE holds CONTENT.
 expect_file() {
-    local i
-    for i in $(seq 1 30); do
+    local deadline
+    for (( deadline = SECONDS + $(patience 3); SECONDS < deadline; )); do
         [ "$(cat "$1" 2>/dev/null)" = "$2" ] && return 0
         sleep 0.1
     done
@@ -22,8 +22,8 @@ $(cat "$1" 2>&1)"
 # expect_messages COUNT PATTERN WHAT: standard error has COUNT lines, one of
 # them matching PATTERN (waited for briefly).
 expect_messages() {
-    local i
-    for i in $(seq 1 30); do
+    local deadline
+    for (( deadline = SECONDS + $(patience 3); SECONDS < deadline; )); do
         grep -q -- "$2" "$WORK/game.err" && break
         sleep 0.1
     done

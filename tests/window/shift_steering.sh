@@ -30,9 +30,7 @@ hold_keys 50 62
 expect_ball_at 91 "holding both SHIFT keys"
 let_go 50 62
 
-press Escape
-sleep 0.3
-press j
+press Escape j
 expect_entry 0 "leaving the run at the quit prompt"
 press Escape
 expect_clean_end "Esc"

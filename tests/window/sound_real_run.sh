@@ -31,8 +31,14 @@ wait_window "Korva Linx"
 await_menu
 press Return
 # Set-up, the fall onto the ball, the end of the run (too short for the
-# default table: no name entry), and the slow device catching up.
-sleep 8
+# default table: no name entry), and the slow device catching up: the
+# samples are looked at until they hold every tone up to the last hit.
+deadline=$((SECONDS + $(patience 60)))
+until "$ANALYSE" "$SDL_DISKAUDIOFILE" "$WORK/expected.txt" --open-end >/dev/null 2>&1; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the run"
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.5
+done
 await_menu
 press Escape
 expect_clean_end "the run"

@@ -8,6 +8,10 @@
 //   press BUTTON        press and release a button (SDL's names: a, b, x,
 //   hold BUTTON         start, back, dpup, dpdown, dpleft, dpright, ...)
 //   release BUTTON
+//
+// Each command returns once the window has seen what it did (the pad opened
+// or closed, the button or stick read), so that a loaded machine loses no
+// press and the next line comes after it.
 #include "host/program.h"
 #include "menu/menu.h"
 
@@ -25,6 +29,18 @@ namespace {
 SDL_Joystick* pad = nullptr;
 int padIndex = -1;
 
+// Waits, with the joysticks locked only to look, until seen() holds: the
+// window back end's thread updates the pads as it reads its events. Called
+// with the joysticks locked, and leaves them locked.
+template <class Seen>
+void awaitWindow(Seen seen) {
+    while (!seen()) {
+        SDL_UnlockJoysticks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SDL_LockJoysticks();
+    }
+}
+
 void attach() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -38,7 +54,12 @@ void attach() {
         return;
     }
     pad = SDL_JoystickOpen(padIndex);
-    if (pad == nullptr) std::fprintf(stderr, "virtual_pad: cannot open: %s\n", SDL_GetError());
+    if (pad == nullptr) {
+        std::fprintf(stderr, "virtual_pad: cannot open: %s\n", SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+    awaitWindow([id] { return SDL_GameControllerFromInstanceID(id) != nullptr; });
 }
 
 void detach() {
@@ -49,6 +70,7 @@ void detach() {
     // The device index may have moved since it was attached.
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    awaitWindow([id] { return SDL_GameControllerFromInstanceID(id) == nullptr; });
 }
 
 void setButton(const std::string& name, Uint8 value) {
@@ -58,6 +80,8 @@ void setButton(const std::string& name, Uint8 value) {
         return;
     }
     SDL_JoystickSetVirtualButton(pad, button, value);
+    // The pad's buttons are the controller's, in its order.
+    awaitWindow([button, value] { return SDL_JoystickGetButton(pad, button) == value; });
 }
 
 void readCommands() {
@@ -74,20 +98,17 @@ void readCommands() {
         } else if (command == "detach") {
             detach();
         } else if (command == "axis" && pad != nullptr) {
-            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(std::stoi(argument)));
+            const Sint16 value = static_cast<Sint16>(std::stoi(argument));
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, value);
+            awaitWindow([value] { return SDL_JoystickGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) == value; });
         } else if (command == "hold" || command == "press") {
             setButton(argument, 1);
         } else if (command == "release") {
             setButton(argument, 0);
         }
+        // Down until the window has read it down, then up.
+        if (command == "press") setButton(argument, 0);
         SDL_UnlockJoysticks();
-        if (command == "press") {
-            // Long enough for the window to see the button down.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            SDL_LockJoysticks();
-            setButton(argument, 0);
-            SDL_UnlockJoysticks();
-        }
     }
 }
 

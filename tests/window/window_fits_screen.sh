@@ -15,10 +15,10 @@ stop_x() {
 }
 
 start_wm() {
-    local i
+    local deadline
     evilwm -fn fixed --bw 10 >"$WORK/wm.log" 2>&1 &
     WM_PID=$!
-    for i in $(seq 1 100); do
+    for (( deadline = SECONDS + $(patience 10); SECONDS < deadline; )); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         kill -0 "$WM_PID" 2>/dev/null || fail "evilwm ended: $(cat "$WORK/wm.log")"
         sleep 0.1
@@ -42,8 +42,8 @@ frame() {
 # is W x H (any size within the screen for W = any) and all of it, frame
 # included, is on the screen.
 expect_window() {
-    local sw=$1 sh=$2 want_w=$3 want_h=$4 what=$5 i x y w h l r t b
-    for i in $(seq 1 50); do
+    local sw=$1 sh=$2 want_w=$3 want_h=$4 what=$5 deadline x y w h l r t b
+    for (( deadline = SECONDS + $(patience 5); SECONDS < deadline; )); do
         read -r x y w h < <(geometry)
         read -r l r t b < <(frame)
         if { [ "$want_w" = any ] || { [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ]; }; } &&

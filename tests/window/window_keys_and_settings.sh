@@ -11,8 +11,8 @@ SETTINGS="$XDG_CONFIG_HOME/korvalinx/settings.conf"
 
 # expect_setting LINE WHAT: the settings file holds LINE.
 expect_setting() {
-    local i
-    for i in $(seq 1 30); do
+    local deadline
+    for (( deadline = SECONDS + $(patience 3); SECONDS < deadline; )); do
         grep -qx -- "$1" "$SETTINGS" 2>/dev/null && return 0
         sleep 0.1
     done

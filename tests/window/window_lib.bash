@@ -24,6 +24,14 @@ fail() {
     exit 1
 }
 
+# Every wait below gives up only after WINDOW_TEST_PATIENCE seconds (30) at
+# least, whatever shorter time a test names: a loaded machine may take that
+# long over a step, and a wait that is met costs no more than it waits.
+WINDOW_TEST_PATIENCE=${WINDOW_TEST_PATIENCE:-30}
+patience() {
+    echo $(($1 > WINDOW_TEST_PATIENCE ? $1 : WINDOW_TEST_PATIENCE))
+}
+
 WORK=$(mktemp -d)
 # The games keep their settings here, not in the settings of whoever runs
 # the tests.
@@ -130,8 +138,8 @@ release_keys() {
 # moment after the program; a game started before that is now and then
 # given a broken window, or its keys are lost.
 await_no_game_window() {
-    local i
-    for i in $(seq 1 100); do
+    local deadline=$((SECONDS + $(patience 5)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         [ -z "$(xdotool search --name '^Korva Linx' 2>/dev/null)" ] && return 0
         sleep 0.05
     done
@@ -160,26 +168,27 @@ wait_window() {
 # game after another one on the same server does this, for keys pressed at
 # a window shown that way were now and then lost.
 focus_window() {
-    local i
-    for i in $(seq 1 50); do
-        xdotool windowfocus "$WID" 2>/dev/null || fail "cannot focus the window"
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" ] && return 0
+    local deadline=$((SECONDS + $(patience 5)))
+    # (A window just mapped again cannot take it for a moment.)
+    for (( ; ; )); do
+        xdotool windowfocus "$WID" 2>/dev/null && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window does not get the focus"
         sleep 0.1
     done
-    fail "the window does not get the focus"
 }
 
 # Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
 wait_game_end() {
-    local i
+    local deadline=$((SECONDS + $(patience "$1")))
     GAME_STATUS=
-    for i in $(seq 1 $(($1 * 10))); do
+    for (( ; ; )); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
             wait "$GAME_PID"
             GAME_STATUS=$?
             GAME_PID=
             return 0
         fi
+        [ "$SECONDS" -lt "$deadline" ] || return 0
         sleep 0.1
     done
 }
@@ -261,14 +270,14 @@ menu_label_whites() {
 # expect_entry N WHAT: waits (briefly) until the menu shows entry N highlighted
 # (the last capture stays in $WORK/shot.xwd); WHAT names the keys before.
 expect_entry() {
-    local i got
-    for i in $(seq 1 20); do
+    local got deadline=$((SECONDS + $(patience 2)))
+    for (( ; ; )); do
         capture "$WORK/shot.xwd"
         got=$(highlighted_entry "$WORK/shot.xwd")
         [ "$got" = "$1" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "after $2 the highlighted entry is $got, not $1"
         sleep 0.1
     done
-    fail "after $2 the highlighted entry is $got, not $1"
 }
 
 # await_menu [SECONDS]: waits until korvalinx shows its menu with the first
@@ -279,7 +288,8 @@ expect_entry() {
 # while it is being built, so a test's first key waits for this, never for
 # a fixed time.
 await_menu() {
-    local limit=${1:-30} got=none deadline
+    local limit got=none deadline
+    limit=$(patience "${1:-30}")
     read -r W H < <(window_size)
     picture_rect "$W" "$H"
     deadline=$((SECONDS + limit))
@@ -297,7 +307,8 @@ await_menu() {
 # await_lit WHAT [SECONDS]: waits until the window shows anything at all
 # (a screen drawn, as the classic intro once it is built).
 await_lit() {
-    local limit=${2:-30} deadline
+    local limit deadline
+    limit=$(patience "${2:-30}")
     read -r W H < <(window_size)
     deadline=$((SECONDS + limit))
     for (( ; ; )); do
@@ -314,7 +325,8 @@ await_lit() {
 # whole screen white; stars may cross those rows): name entry has begun and
 # thrown away what was typed before, so the name's keys come after this.
 await_place_highlighted() {
-    local limit=${2:-60} row=$((8 + $1)) deadline white gap
+    local limit row=$((8 + $1)) deadline white gap
+    limit=$(patience "${2:-60}")
     read -r W H < <(window_size)
     picture_rect "$W" "$H"
     deadline=$((SECONDS + limit))
@@ -348,13 +360,13 @@ highlighted_entry() {
 
 # expect_title TITLE WHAT: waits (briefly) for the window's title.
 expect_title() {
-    local i got
-    for i in $(seq 1 30); do
+    local got deadline=$((SECONDS + $(patience 3)))
+    for (( ; ; )); do
         got=$(xdotool getwindowname "$WID")
         [ "$got" = "$1" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "after $2 the title is '$got', not '$1'"
         sleep 0.1
     done
-    fail "after $2 the title is '$got', not '$1'"
 }
 
 # stop_game: asks the game to end, as closing its window does, and waits.
@@ -400,7 +412,8 @@ keep_evidence() {
 # it shows what the headless run drew in SHOT (in $WORK/headless), for at most
 # SECONDS; fails with the last difference found.
 await_match() {
-    local limit=$1 what=$2 name=$3 shot=$WORK/headless/$3 report=
+    local limit what=$2 name=$3 shot=$WORK/headless/$3 report=
+    limit=$(patience "$1")
     shift 3
     [ -f "$shot" ] || fail "the headless run drew no $name"
     local deadline=$((SECONDS + limit))
@@ -464,16 +477,16 @@ type_text() {
 # start_other_window GEOMETRY: another program's window (xlogo) that can take
 # the focus away from the game; sets OTHER to its id.
 start_other_window() {
-    local i
+    local deadline=$((SECONDS + $(patience 10)))
     xlogo -geometry "$1" 2>/dev/null &
     XLOGO_PID=$!
     trap 'kill "$XLOGO_PID" 2>/dev/null; cleanup' EXIT
-    for i in $(seq 1 100); do
+    for (( ; ; )); do
         OTHER=$(xdotool search --class xlogo 2>/dev/null | head -n 1)
         [ -n "$OTHER" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "xlogo has no window"
         sleep 0.1
     done
-    fail "xlogo has no window"
 }
 
 # mouse_positions: the driver positions the game has been given so far, from
@@ -484,25 +497,46 @@ mouse_positions() {
 
 # expect_positions LIST WHAT: waits until the game has been given LIST.
 expect_positions() {
-    local i got
-    for i in $(seq 1 50); do
+    local got deadline=$((SECONDS + $(patience 5)))
+    for (( ; ; )); do
         got=$(mouse_positions)
         [ "$got" = "$1" ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "after $2 the game was given the mouse positions '$got', not '$1'"
         sleep 0.1
     done
-    fail "after $2 the game was given the mouse positions '$got', not '$1'"
+}
+
+# pointer_inside: whether the pointer is over the game's window now.
+pointer_inside() {
+    local X Y wx wy ww wh
+    read -r wx wy < <(xdotool getwindowgeometry "$WID" | awk '/Position:/ {split($2, p, ","); print p[1], p[2]}')
+    read -r ww wh < <(window_size)
+    eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+    [ "$X" -ge "$wx" ] && [ "$X" -lt $((wx + ww)) ] && [ "$Y" -ge "$wy" ] && [ "$Y" -lt $((wy + wh)) ]
+}
+
+# await_held WHAT: waits until a run holds the pointer in the window.
+await_held() {
+    local deadline=$((SECONDS + $(patience 5)))
+    for (( ; ; )); do
+        pointer_inside && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "the pointer is not held $1"
+        sleep 0.1
+    done
 }
 
 # --- Recorded sessions -------------------------------------------------------
 
-# await_tones LOG COUNT SECONDS WHAT CONDITION: waits until the tone log LOG,
-# which the window writes line by line as the game asks for tones (into a
-# temporary file beside LOG, LOG.PID.RANDOM.tmp, until the program ends), holds
-# COUNT lines for which the awk CONDITION (on $1 time, $2 frequency, $3
-# units) holds; fails after SECONDS. The tones tell where the game is without
-# looking at the screen: a run's play screen, hits, the end of a run.
-await_tones() {
-    local log=$1 count=$2 limit=$3 what=$4 condition=$5 got=0
+# await_log_lines LOG COUNT SECONDS WHAT CONDITION: waits until LOG, a log
+# that the window writes line by line (into a temporary file beside LOG,
+# LOG.PID.RANDOM.tmp, until the program ends), holds COUNT lines for which
+# the awk CONDITION holds; fails after SECONDS. In the tone log ($1 time, $2
+# frequency, $3 units) the tones tell where the game is without looking at
+# the screen: a run's play screen, hits, the end of a run; the frame log has
+# a line per step.
+await_log_lines() {
+    local log=$1 count=$2 limit what=$4 condition=$5 got=0
+    limit=$(patience "$3")
     local deadline=$((SECONDS + limit))
     for (( ; ; )); do
         local written
@@ -512,6 +546,37 @@ await_tones() {
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what"
         [ "$SECONDS" -lt "$deadline" ] || fail "no $what after $limit s ($got of $count tones)"
         sleep 0.1
+    done
+}
+
+# await_said PATTERN WHAT: waits until the game's standard error has a line
+# that the extended regular expression PATTERN matches.
+await_said() {
+    local deadline=$((SECONDS + $(patience 5)))
+    for (( ; ; )); do
+        grep -Eq -- "$1" "$WORK/game.err" 2>/dev/null && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before it said $2"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the game did not say $2"
+        sleep 0.1
+    done
+}
+
+# await_pictures moving|still WHAT: waits until two captures of the window
+# differ (the menu's stars move every step), or until two captures half a
+# second apart are the same: the game stands still.
+await_pictures() {
+    local deadline=$((SECONDS + $(patience 5)))
+    capture "$WORK/one.xwd"
+    for (( ; ; )); do
+        [ "$1" = moving ] && sleep 0.1 || sleep 0.5
+        capture "$WORK/two.xwd"
+        if cmp -s "$WORK/one.xwd" "$WORK/two.xwd"; then
+            [ "$1" = still ] && return 0
+        else
+            [ "$1" = moving ] && return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "the game $([ "$1" = moving ] && echo "stands still" || echo "does not stand still") $2"
+        mv "$WORK/two.xwd" "$WORK/one.xwd"
     done
 }
 
@@ -649,14 +714,14 @@ ball_x() {
 # expect_ball_at X WHAT: waits (up to 10 s) until the ball is within 3 pixels
 # of X; WHAT tells what should have brought it there.
 expect_ball_at() {
-    local i got=none
-    for i in $(seq 1 100); do
+    local got=none deadline=$((SECONDS + $(patience 10)))
+    for (( ; ; )); do
         capture "$WORK/ball.xwd"
         got=$(ball_x "$WORK/ball.xwd")
         if [ "$got" != none ] && [ "$got" -ge $(($1 - 3)) ] && [ "$got" -le $(($1 + 3)) ]; then return 0; fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "after $2 the ball is at $got, not $1"
         sleep 0.1
     done
-    fail "after $2 the ball is at $got, not $1"
 }
 
 # expect_ball_stays X WHAT: the ball is near X now and 0.5 s later.
