@@ -182,10 +182,12 @@ def korvalinx_upright(server, check):
               "(%s -> %s)" % (before, held))
         run.resume()
 
-        # Esc asks to quit, Enter quits; Tastatur through the controls
-        # dialog (Down from Maus comes round to Tastatur). The menu drops
-        # the keys typed while it is built, so each screen is awaited.
+        # Esc asks to quit, Enter quits (its button shows once the run no
+        # longer steers); Tastatur through the controls dialog (Down from
+        # Maus comes round to Tastatur). The menu drops the keys typed while
+        # it is built, so each screen is awaited.
         finger.tap(KEY["Esc"])
+        browser.wait_for("!klPage.steering", PATIENCE_S, "the quit prompt")
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, PATIENCE_S)
         finger.tap(KEY["Down"])
