@@ -25,6 +25,20 @@
 #include <utility>
 #include <vector>
 
+// The game's entry point to its end (ProgramEnd) and the exit status. The one
+// function that catches an exception: the page's build lets only it catch
+// (host/web/CMakeLists.txt), which keeps the program a good deal smaller;
+// its name is a C name so that the list can give it.
+extern "C" int kl_play_game(void (*gameMain)(), const char* programName) {
+    try {
+        gameMain();
+    } catch (const host::ProgramEnd& end) {
+        if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", programName, end.message.c_str());
+        return end.exitStatus;
+    }
+    return 0;
+}
+
 namespace host {
 
 namespace {
@@ -387,13 +401,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     if (!backend) return status;
 
     installBackend(backend.get());
-    status = 0;
-    try {
-        gameMain();
-    } catch (const ProgramEnd& end) {
-        status = end.exitStatus;
-        if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", info.name, end.message.c_str());
-    }
+    status = kl_play_game(gameMain, info.name);
     backend->programEnded();
     installBackend(nullptr);
     // A log that could not be written in full fails the run, as a shot does.
