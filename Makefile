@@ -135,12 +135,12 @@ test-stage-clang: clang-build
 # show here, with debugging information for a failing test.
 test-build:
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG" \
-	    -DKL_TESTS=ON -DKL_WERROR=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
+	    -DKL_TESTS=REQUIRED -DKL_WERROR=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
 	$(call compile,$(BUILD))
 
 # The builds of the other stages of make test.
 sanitizers-build:
-	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON -DKL_WERROR=ON \
+	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=REQUIRED -DKL_WERROR=ON \
 	    -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
 	$(call compile,$(BUILD_ASAN))
 
@@ -152,7 +152,7 @@ fuzz-build:
 # Everything with the tests built by clang, at -O3, as a packager's
 # CXX=clang++ Release build is.
 clang-build:
-	$(call configure,$(BUILD_CLANG),-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DKL_TESTS=ON \
+	$(call configure,$(BUILD_CLANG),-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DKL_TESTS=REQUIRED \
 	    -DKL_WERROR=ON -DKL_WEB_BUILD=$(abspath $(BUILD_WEB)))
 	$(call compile,$(BUILD_CLANG))
 

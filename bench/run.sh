@@ -2,14 +2,17 @@
 # Runs every benchmark against the programs in BUILD_DIR (default: build; a
 # Release build gives the figures worth quoting) and prints the figures of
 # each, then one Markdown table: figure, goal, measured, met. The table is
-# also written to BUILD_DIR/bench-table.md.
+# also written to BUILD_DIR/bench-table.md. A part that could not be
+# measured (a program that failed, a tool that is missing, a figure left
+# out) is named at the end with why, and the status is then 1.
 #
 #   bench/run.sh [BUILD_DIR]
 #
 # Headless figures run pinned to one core (taskset, where there is one). The
 # real-window figures need Xvfb (and xdotool for the game played with keys;
 # evilwm, a small window manager, for fullscreen: without one the X server
-# leaves a window its size); without Xvfb they are left out of the table.
+# leaves a window its size); the browser's, the web build (KL_WEB_BUILD, or
+# build-web/ beside this folder), Chromium and python3-selenium.
 #
 # The window figures of the games are also given as ratios to a floor,
 # bench_floor: a plain SDL program that paces as the games do and draws
@@ -53,14 +56,35 @@ figure() {
     awk -v name="$2" '$1 == name { print $2; exit }' "$1"
 }
 
+# A part that could not be measured is told as it happens and once more at
+# the end, with why; then run.sh ends with status 1.
+failed_parts="$work/failed-parts.txt"
+: >"$failed_parts"
+# part_failed NAME WHY
+part_failed() {
+    echo "   $1 failed: $2" >&2
+    printf '%s: %s\n' "$1" "$2" >>"$failed_parts"
+}
+
+# run_once NAME COMMAND...: runs a benchmark into NAME.txt and NAME.err; a
+# run that fails is a failed part, told by the last line of its standard
+# error.
+run_once() {
+    name=$1
+    shift
+    status=0
+    "$@" >"$name.txt" 2>"$name.err" || status=$?
+    [ "$status" -eq 0 ] && return 0
+    why=$(grep -v '^[[:space:]]*$' "$name.err" | tail -n 1)
+    part_failed "$name" "exit status $status${why:+: $why}"
+}
+
 # run NAME COMMAND...: runs a benchmark, keeps its figures in NAME.txt and
 # shows them.
 run() {
-    name=$1
-    shift
-    echo "== $name"
-    "$@" >"$name.txt" 2>"$name.err" || echo "(exit status $?)" >>"$name.txt"
-    sed 's/^/   /' "$name.txt"
+    echo "== $1"
+    run_once "$@"
+    sed 's/^/   /' "$1.txt"
 }
 
 # run_median NAME KEY COMMAND...: runs a benchmark five times and keeps, as
@@ -72,7 +96,7 @@ run_median() {
     shift 2
     echo "== $name (median of 5 by $key)"
     for k in 1 2 3 4 5; do
-        "$@" >"$name-$k.txt" 2>"$name-$k.err" || echo "(exit status $?)" >>"$name-$k.txt"
+        run_once "$name-$k" "$@"
         echo "   run $k: $key $(figure "$name-$k.txt" "$key")"
     done
     median=$(for k in 1 2 3 4 5; do echo "$(figure "$name-$k.txt" "$key") $k"; done | sort -g | sed -n 3p | cut -d' ' -f2)
@@ -89,6 +113,7 @@ printf '| Figure | Goal | Measured | Met |\n| --- | --- | --- | --- |\n' >"$tabl
 # the goal's 0.1: a step's period is the goal's plus the difference of two
 # wake-up delays, so a median of 19.999 ms is a period of 20.0 ms) or none.
 row() {
+    [ -n "$3" ] || printf 'a figure: "%s" was not measured\n' "$1" >>"$failed_parts"
     awk -v figure="$1" -v goal="$2" -v value="$3" -v unit="$4" -v test="$5" -v a="${6:-}" -v b="${7:-}" 'BEGIN {
         if (value == "") { printf "| %s | %s | not measured | no |\n", figure, goal; exit }
         met = "—"
@@ -180,6 +205,8 @@ if [ -n "$xvfb" ] && [ -s display ]; then
         driver=$!
         run game-window "$runner" --frame-log game.log --stop-after 20 -- "$build/korvalinx" --frame-log game.log
         wait "$driver" 2>/dev/null || true
+    else
+        part_failed game-window "xdotool is not installed (make deps-bench installs it)"
     fi
 
     # Games and floors in turn. Each run's CPU share counts from 1.5 s on
@@ -264,10 +291,8 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     row "korvalinx play, window: longest frame" "≤ 20 ms" "$(figure $p period_max_ms)" " ms" le 20
     row "korvalinx play, window: CPU share during the run" "≤ 10 % of a core" \
         "$(figure $p settled_cpu_share_pct)" " %" le 10
-    if [ -f game-window.txt ]; then
-        row "korvalinx itself, window, 20 s with three runs begun by Enter: CPU share" "≤ 10 % of a core" \
-            "$(figure game-window.txt cpu_share_pct)" " %" le 10
-    fi
+    row "korvalinx itself, window, 20 s with three runs begun by Enter: CPU share" "≤ 10 % of a core" \
+        "$(figure game-window.txt cpu_share_pct 2>/dev/null)" " %" le 10
     c=classic-window.txt
     row "korvalinx-classic play, window, 10 s of a run: pass period median" "20 ms (20.0–20.5)" \
         "$(figure $c period_median_ms)" " ms" within 20.0 20.5
@@ -311,48 +336,60 @@ if [ -n "$xvfb" ] && [ -s display ]; then
     row "sound, every core busy: tone request to first sample, maximum ($(figure $l tones_from_silence) tones)" \
         "≤ 6 ms" "$(figure $l tone_latency_max_ms)" " ms" le 6
 else
-    echo "== window: skipped (needs Xvfb)"
+    part_failed window "no X server: Xvfb is not installed or did not start (make deps-bench installs it)"
 fi
 
 # --- The browser: the web build (make web) in headless Chromium -----------
 
 web_build=${KL_WEB_BUILD:-$bench_dir/../build-web}
 python=$(command -v /usr/bin/python3 || command -v python3)
-if [ -f "$web_build/korvalinx.wasm" ] && "$python" -c "import selenium" 2>/dev/null; then
-    run web "$python" "$bench_dir/web_bench.py" "$web_build"
-    row "browser: korvalinx page, everything it loads with its worker and manifest, gzip-compressed" "≤ 150 kB" \
-        "$(awk '$1 == "transfer_gzip_bytes_korvalinx" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 150
-    row "browser: korvalinx-classic page, everything it loads with its worker and manifest, gzip-compressed" "≤ 150 kB" \
-        "$(awk '$1 == "transfer_gzip_bytes_korvalinx_classic" { printf "%.1f", $2 / 1000 }' web.txt)" " kB" le 150
-    row "browser: page open to the menu's first frame, online (median of 5; worst $(figure web.txt first_frame_worst_ms) ms)" \
-        "≤ 150 ms" "$(figure web.txt first_frame_median_ms)" " ms" le 150
-    if grep -q '^offline_first_frame_median_ms ' web.txt; then
-        row "browser: the same offline, from the worker's cache (median of 5)" "≤ 150 ms" \
-            "$(figure web.txt offline_first_frame_median_ms)" " ms" le 150
-    fi
-    row "browser: korvalinx menu, 10 s: step period median" "10.0–10.5 ms" "$(figure web.txt period_median_ms)" " ms" \
-        within 10.0 10.5
-    row "browser: korvalinx menu: step period 99th percentile" "≤ 12 ms" "$(figure web.txt period_p99_ms)" " ms" le 12
-    row "browser: korvalinx menu: renderer and GPU process CPU ÷ the same for the stars floor page" "≤ 1.3" \
-        "$(figure web.txt menu_over_floor_cpu)" "" le 1.3
-    row "browser: korvalinx menu: CPU of the page's process" "—" \
-        "$(figure web.txt menu_cpu_page_process_pct)" " %" none
-    row "browser: korvalinx menu: CPU of the page's main thread" "—" \
-        "$(figure web.txt menu_cpu_page_main_thread_pct)" " %" none
-    row "browser: floor page moving the menu's stars in a canvas of $(figure web.txt canvas_pixels): CPU of its process" \
-        "—" "$(figure web.txt canvas_floor_cpu_page_process_pct)" " %" none
-    row "browser: the floor page: CPU of Chromium's GPU process" "—" \
-        "$(figure web.txt canvas_floor_cpu_gpu_process_pct)" " %" none
-    row "browser: korvalinx menu: CPU of Chromium's GPU process (software compositing)" "—" \
-        "$(figure web.txt menu_cpu_gpu_process_pct)" " %" none
-    row "browser: korvalinx menu, every core busy: step period median" "10.0–10.5 ms" \
-        "$(figure web.txt busy_period_median_ms)" " ms" within 10.0 10.5
-    row "browser: korvalinx menu, every core busy: step period 99th percentile" "—" \
-        "$(figure web.txt busy_period_p99_ms)" " ms" none
-    row "browser: korvalinx menu, headless script: star steps per second" "≥ 50 000" \
-        "$(figure web.txt headless_steps_per_s)" "" ge 50000
+if [ ! -f "$web_build/korvalinx.wasm" ]; then
+    part_failed web "no web build in $web_build (make web-build)"
+elif ! "$python" -c "import selenium" 2>/dev/null; then
+    part_failed web "python3-selenium is not installed (make deps-bench installs it)"
 else
-    echo "== browser: skipped (needs make web, chromium, chromium-driver and python3-selenium)"
+    run web "$python" "$bench_dir/web_bench.py" "$web_build"
+    w=web.txt
+    kilobytes() { awk -v name="$1" '$1 == name { printf "%.1f", $2 / 1000 }' "$w"; }
+    # spread FIGURE: "least–greatest" of the rounds.
+    spread() { echo "$(figure $w "$1_min")–$(figure $w "$1_max")"; }
+    rounds=$(figure $w rounds)
+    row "browser: korvalinx page, everything it loads with its worker and manifest, gzip-compressed" "≤ 150 kB" \
+        "$(kilobytes transfer_gzip_bytes_korvalinx)" " kB" le 150
+    row "browser: korvalinx-classic page, everything it loads with its worker and manifest, gzip-compressed" "≤ 150 kB" \
+        "$(kilobytes transfer_gzip_bytes_korvalinx_classic)" " kB" le 150
+    row "browser: a first visit to korvalinx's page, all it transfers with the worker's copy of both games ($(figure $w first_visit_files) files), gzip-compressed" \
+        "—" "$(kilobytes first_visit_gzip_bytes)" " kB" none
+    row "browser: page open to the menu's first frame, online (median of 5; worst $(figure $w first_frame_worst_ms) ms)" \
+        "≤ 150 ms" "$(figure $w first_frame_median_ms)" " ms" le 150
+    if grep -q '^offline_first_frame_median_ms ' $w; then
+        row "browser: the same offline, from the worker's cache (median of 5; worst $(figure $w offline_first_frame_worst_ms) ms)" \
+            "≤ 150 ms" "$(figure $w offline_first_frame_median_ms)" " ms" le 150
+    fi
+    row "browser: korvalinx menu with its sound, $rounds rounds of 8 s: step period median" "10.0–10.5 ms" \
+        "$(figure $w period_median_ms)" " ms" within 10.0 10.5
+    row "browser: korvalinx menu: step period 99th percentile" "≤ 12 ms" "$(figure $w period_p99_ms)" " ms" le 12
+    row "browser: korvalinx menu with its sound: renderer, GPU and audio process CPU ÷ the same for the floor page (median of $rounds rounds in turn; spread $(spread menu_over_floor_cpu))" \
+        "≤ 1.3" "$(figure $w menu_over_floor_cpu)" "" le 1.3
+    row "browser: korvalinx menu with its sound: renderer, GPU and audio process CPU (spread $(spread menu_cpu_pct) %)" \
+        "—" "$(figure $w menu_cpu_pct)" " %" none
+    row "browser: korvalinx menu: CPU of the page's process (spread $(spread menu_cpu_page_process_pct) %)" "—" \
+        "$(figure $w menu_cpu_page_process_pct)" " %" none
+    row "browser: korvalinx menu: CPU of the page's main thread" "—" "$(figure $w menu_cpu_page_main_thread_pct)" " %" none
+    row "browser: korvalinx menu: CPU of Chromium's GPU process (software compositing)" "—" \
+        "$(figure $w menu_cpu_gpu_process_pct)" " %" none
+    row "browser: korvalinx menu: CPU of Chromium's audio process" "—" "$(figure $w menu_cpu_audio_process_pct)" " %" none
+    row "browser: floor page moving the menu's stars in a canvas of $(figure $w canvas_pixels), its audio running: renderer, GPU and audio process CPU (spread $(spread canvas_floor_cpu_pct) %)" \
+        "—" "$(figure $w canvas_floor_cpu_pct)" " %" none
+    row "browser: the floor page: CPU of its process" "—" "$(figure $w canvas_floor_cpu_page_process_pct)" " %" none
+    row "browser: the floor page: CPU of Chromium's GPU process" "—" "$(figure $w canvas_floor_cpu_gpu_process_pct)" " %" \
+        none
+    row "browser: korvalinx menu, every core busy: step period median" "10.0–10.5 ms" \
+        "$(figure $w busy_period_median_ms)" " ms" within 10.0 10.5
+    row "browser: korvalinx menu, every core busy: step period 99th percentile" "—" \
+        "$(figure $w busy_period_p99_ms)" " ms" none
+    row "browser: korvalinx menu, headless script: star steps per second" "≥ 50 000" \
+        "$(figure $w headless_steps_per_s)" "" ge 50000
 fi
 
 load_at_end=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
@@ -365,3 +402,9 @@ load_at_end=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
 echo
 echo "== the figures (also in $build/bench-table.md)"
 cat "$build/bench-table.md"
+if [ -s "$failed_parts" ]; then
+    echo
+    echo "bench/run.sh: $(wc -l <"$failed_parts") part(s) could not be measured:" >&2
+    sed 's/^/  /' "$failed_parts" >&2
+    exit 1
+fi

@@ -128,20 +128,24 @@ def find_tool(variable, names, extra=()):
 class Server:
     """Serves the web build at / and a folder of test files at /cases/ on
     127.0.0.1, on a port of its own (or the one given, to come back on after
-    a close), until closed. faults maps a file's name to what goes wrong
-    when it is asked for: an HTTP status (404, 500), "drop" (the connection
-    is cut halfway through) or "type" (sent as application/octet-stream)."""
+    a close), until closed, and keeps the paths asked for in requested.
+    faults maps a file's name to what goes wrong when it is asked for: an
+    HTTP status (404, 500), "drop" (the connection is cut halfway through)
+    or "type" (sent as application/octet-stream)."""
 
     def __init__(self, web_dir, cases_dir=None, port=0):
         web_dir = os.path.abspath(web_dir)
         cases_dir = os.path.abspath(cases_dir) if cases_dir else None
         self.faults = faults = {}
+        # The path of every request, in the order they came.
+        self.requested = requested = []
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                                   **{".wasm": "application/wasm", ".js": "text/javascript"})
 
             def send_head(self):
+                requested.append(self.path)
                 fault = faults.get(os.path.basename(self.path.split("?", 1)[0]))
                 if isinstance(fault, int):
                     self.send_error(fault)
