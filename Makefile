@@ -2,10 +2,13 @@
 #   make play   install what is missing, build, and play korvalinx in the
 #               per-user folder where the installed game keeps its tables
 #   make test   install what is missing, build, and run every test
-#               (once normally, once under AddressSanitizer and UBSan,
-#               then the fuzz targets for a bounded time), and end with
-#               one line "N passed, N failed" over all of them
-#   make bench  build for speed (Release) and run every benchmark
+#               (once normally, the Windows edition under Wine, once under
+#               AddressSanitizer and UBSan, the fuzz targets for a bounded
+#               time, and once more built by clang), and end with one line
+#               "N passed, N failed" over all of them (docs/tests.md;
+#               tools/busy-test.sh runs it with every core kept busy)
+#   make bench  build for speed (Release) and run every benchmark; a part
+#               that cannot be measured fails it, named with why
 #   make package  build the Debian package build-play/korvalinx_<version>_<arch>.deb
 #   make web    build both games for the browser into build-web/
 #   make serve  build them and serve the page on localhost (HOST=0.0.0.0:
