@@ -34,6 +34,7 @@ struct SegmentBox {
 };
 
 // In drawing order.
+// clang-format off
 constexpr SegmentBox kSegmentBoxes[7] = {
     {B, 18, 0, 20, 16},
     {C, 18, 14, 20, 30},
@@ -43,6 +44,7 @@ constexpr SegmentBox kSegmentBoxes[7] = {
     {D, 0, 28, 20, 30},
     {G, 3, 14, 17, 16},
 };
+// clang-format on
 
 void drawSegmentDigit(int16_t x, int16_t y, int16_t colour, int digit) {
     for (const SegmentBox& box : kSegmentBoxes) {

@@ -11,6 +11,7 @@ struct NamedKey {
     BiosKey key;
 };
 
+// clang-format off
 const NamedKey kNamedKeys[] = {
     {"Enter", {13, 0}}, {"Esc", {27, 0}},  {"Tab", {9, 0}},     {"Space", {32, 0}},
     {"Backspace", {8, 0}}, {"Up", {0, 72}}, {"Down", {0, 80}},  {"Left", {0, 75}},
@@ -20,6 +21,7 @@ const NamedKey kNamedKeys[] = {
     {"F6", {0, 64}},    {"F7", {0, 65}},   {"F8", {0, 66}},     {"F9", {0, 67}},
     {"F10", {0, 68}},   {"F11", {0, 133}}, {"F12", {0, 134}},
 };
+// clang-format on
 
 }  // namespace
 

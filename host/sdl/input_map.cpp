@@ -23,12 +23,14 @@ const KeyEntry kKeys[] = {
 };
 
 // The keypad's second labels, in force while NumLock is off.
+// clang-format off
 const KeyEntry kKeypadTwins[] = {
     {SDL_SCANCODE_KP_8, {0, 72}}, {SDL_SCANCODE_KP_2, {0, 80}}, {SDL_SCANCODE_KP_4, {0, 75}},
     {SDL_SCANCODE_KP_6, {0, 77}}, {SDL_SCANCODE_KP_7, {0, 71}}, {SDL_SCANCODE_KP_1, {0, 79}},
     {SDL_SCANCODE_KP_9, {0, 73}}, {SDL_SCANCODE_KP_3, {0, 81}}, {SDL_SCANCODE_KP_0, {0, 82}},
     {SDL_SCANCODE_KP_PERIOD, {0, 83}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -12,6 +12,7 @@ struct NamedKey {
     BiosKey key;
 };
 
+// clang-format off
 const NamedKey kNamedKeys[] = {
     {"Enter", {13, 0}},    {"Escape", {27, 0}},  {"Tab", {9, 0}},        {"Backspace", {8, 0}},
     {"ArrowUp", {0, 72}},  {"ArrowDown", {0, 80}}, {"ArrowLeft", {0, 75}}, {"ArrowRight", {0, 77}},
@@ -20,6 +21,7 @@ const NamedKey kNamedKeys[] = {
     {"F3", {0, 61}},       {"F4", {0, 62}},      {"F5", {0, 63}},        {"F6", {0, 64}},
     {"F7", {0, 65}},       {"F8", {0, 66}},      {"F9", {0, 67}},        {"F10", {0, 68}},
 };
+// clang-format on
 
 bool isOneCharacter(std::string_view text) {
     std::u32string characters;

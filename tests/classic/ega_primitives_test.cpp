@@ -158,6 +158,7 @@ struct EllipseCase {
 };
 
 TEST_F(EgaPrimitivesTest, EllipseRadiiFollowTheAspect) {
+    // clang-format off
     const EllipseCase cases[] = {
         {10, 0, true, 10, 8},     // 8.33 -> 8
         {15, 0, true, 15, 12},    // 12.5 -> 12, the even neighbour
@@ -168,6 +169,7 @@ TEST_F(EgaPrimitivesTest, EllipseRadiiFollowTheAspect) {
         {2, 0.62, false, 2, 1},
         {12, 1.0, false, 12, 12},
     };
+    // clang-format on
     const int cx = 160;
     const int cy = 100;
     for (const EllipseCase& c : cases) {

@@ -157,10 +157,12 @@ struct KeyCase {
 };
 
 TEST(IntroScreen, QuitKeysEndTheProgramOthersAreIgnored) {
+    // clang-format off
     const KeyCase cases[] = {
         {"Esc", true}, {"x", true}, {"q", true}, {"F10", true},
         {"X", false},  {"Q", false}, {"F1", false}, {"Tab", false}, {"a", false}, {"Backspace", false},
     };
+    // clang-format on
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key);
         test::ScratchDir dir;

@@ -120,12 +120,14 @@ TEST(ClassicPlay, HitWindowEdges) {
         int16_t dropX, dropY, playerX;
         bool hits;
     };
+    // clang-format off
     const Case cases[] = {
         {160, 160, 160, false}, {160, 161, 160, true}, {160, 189, 160, true}, {160, 190, 160, false},
         {183, 170, 160, true},  {184, 170, 160, false}, {137, 170, 160, true}, {136, 170, 160, false},
         {107, 175, 84, true},   {108, 175, 84, false},  {213, 175, 236, true}, {212, 175, 236, false},
         {160, -10, 160, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(classic::dropHitsPlayer(c.dropX, c.dropY, c.playerX), c.hits)
             << "drop (" << c.dropX << ", " << c.dropY << "), player " << c.playerX;
@@ -136,12 +138,14 @@ TEST(ClassicPlay, PlayerStepsTowardsTheMouseWithinLimits) {
     struct Case {
         int16_t playerX, mouseX, after;
     };
+    // clang-format off
     const Case cases[] = {
         {160, 160, 160}, {160, 0, 158},   {160, 320, 162}, {160, 161, 162},
         {160, 159, 160},  // left, then right again in the same pass
         {86, 0, 84},     {84, 0, 84},     {84, 83, 84},    {234, 320, 236}, {236, 320, 236},
         {236, 237, 236}, {84, 320, 86},   {236, 0, 234},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(classic::stepPlayer(c.playerX, c.mouseX), c.after)
             << "player " << c.playerX << ", mouse " << c.mouseX;
@@ -153,8 +157,10 @@ TEST(ClassicPlay, MousePositionIsHalvedToEven) {
         bool present;
         int16_t position, halved;
     };
+    // clang-format off
     const Case cases[] = {{true, 0, 0},   {true, 3, 2},     {true, 5, 2},     {true, 7, 4},
                           {true, 320, 160}, {true, 639, 320}, {false, 320, 0}, {false, 639, 0}};
+    // clang-format on
     for (const Case& c : cases) {
         host::machine().mousePresent = c.present;
         host::machine().mouseX = c.position;
@@ -224,11 +230,13 @@ TEST_P(ClassicPlayerLimits, PlayerSlidesToTheLimitAndStays) {
     EXPECT_EQ(classic::run.playerX, GetParam().playerX);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Limits, ClassicPlayerLimits,
                          ::testing::Values(LimitCase{"NoDriverReadsZero", "mouse no\n", 84},
                                            LimitCase{"MouseAtZero", "at 0 mouse 0\n", 84},
                                            LimitCase{"MouseAt639", "at 0 mouse 639\n", 236}),
                          [](const ::testing::TestParamInfo<LimitCase>& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(ClassicPlay, EscEndsTheRunWithoutTouchingTheList) {
     // Not in the program's own format, so any rewrite would show.
@@ -297,6 +305,7 @@ TEST_P(ClassicPause, LevelFollowsTheTimeAfterAPause) {
     EXPECT_EQ(beeps, pause.level > 1 ? 1 : 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pauses, ClassicPause,
     ::testing::Values(PauseCase{"10", "x", "10.5", 1},
@@ -306,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"40", "x", "40.5", 2}, PauseCase{"75", "Esc", "75.5", 3},
                       PauseCase{"250", "Space", "250.5", 9}),
     [](const ::testing::TestParamInfo<PauseCase>& param) { return pauseName(param.param); });
+// clang-format on
 
 TEST(ClassicPlay, TimeOutAtFourThirty) {
     test::ScratchDir dir;

@@ -43,8 +43,10 @@ TEST(ClassicTopTenFile, AnnaAtPlaceOneOfANewListIs102Bytes) {
 
 TEST(ClassicTopTenFile, ReadsBackWhatItWrites) {
     TopTenTable table = defaultList();
+    // clang-format off
     const TopTenEntry entries[] = {{"Anna", 270}, {"", 200},        {" a, \"b\" ", 100}, {"x", 0},
                                    {"neg", -7},   {"max", 32767},   {"min", -32768},     {"1234567890", 5}};
+    // clang-format on
     for (size_t i = 0; i < std::size(entries); ++i) table.place[i] = entries[i];
     TopTenTable read = listWithSeconds({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     EXPECT_EQ(classic::parseTopTen(classic::formatTopTen(table), read), 10);
@@ -84,6 +86,7 @@ struct ParseCase {
 };
 
 TEST(ClassicTopTenFile, ReadingRules) {
+    // clang-format off
     const ParseCase cases[] = {
         {"number fields end at a comma; a name line runs to CR", "Bob, Jr.\r\n12,Eve\r\n  \t\n7\r\n", 2,
          {{"Bob, Jr.", 12}, {"Eve", 7}}},
@@ -109,6 +112,7 @@ TEST(ClassicTopTenFile, ReadingRules) {
          {{"Anna", 95}, {"Bob", 80}, {"Cy", 7}}},
         {"lines after the twentieth are ignored", annaExample() + "extra\r\n 1 \r\n", 10, {{"Anna", 95}}},
     };
+    // clang-format on
     for (const ParseCase& c : cases) {
         TopTenTable table = defaultList();
         EXPECT_EQ(classic::parseTopTen(c.bytes, table), c.placesRead) << c.what;
@@ -128,6 +132,7 @@ struct InsertCase {
 };
 
 TEST(ClassicTopTenFile, RunIsPlacedBelowEveryEqualOrBetterTime) {
+    // clang-format off
     const InsertCase cases[] = {
         {"better than all", {100, 90, 80, 70, 60, 50, 40, 30, 20, 10}, 101, 1,
          {101, 100, 90, 80, 70, 60, 50, 40, 30, 20}},
@@ -141,6 +146,7 @@ TEST(ClassicTopTenFile, RunIsPlacedBelowEveryEqualOrBetterTime) {
         {"default list, 1 second", {}, 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"all equal", {5, 5, 5, 5, 5, 5, 5, 5, 5, 4}, 5, 10, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
     };
+    // clang-format on
     for (const InsertCase& c : cases) {
         TopTenTable table = listWithSeconds(c.list);
         TopTenTable before = table;

@@ -100,6 +100,7 @@ TEST(ClassicTopTen, NameEntryEditing) {
         std::string script;
         std::string stored;
     };
+    // clang-format off
     const Case cases[] = {
         {"Backspace and Left take back one each", KeyScript().type("Annabelle!").key("Backspace").key("Left").finish(),
          "Annabell"},
@@ -114,6 +115,7 @@ TEST(ClassicTopTen, NameEntryEditing) {
         {"at most 255 characters", KeyScript().type(std::string(260, 'a')).key("Backspace", 250).type("bc").finish(),
          "aaaaabc"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         test::ScratchDir dir;
         auto result = runList(dir.path(), 95, c.script);

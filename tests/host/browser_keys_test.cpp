@@ -32,6 +32,7 @@ TEST_P(BrowserKeyTest, GivesTheKeystrokesOfThePc) {
     EXPECT_EQ(strokesOf(GetParam().key), GetParam().strokes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, BrowserKeyTest,
     ::testing::Values(
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftTypesNothing", {"Shift", "ShiftRight", 2}, {}},
         KeyCase{"DeadKeyTypesNothing", {"Dead", "BracketLeft", 0}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(BrowserShiftKeys, SideComesFromTheCodeOrTheLocation) {
     EXPECT_EQ(host::shiftBitOf({"Shift", "ShiftLeft", 1}), host::kLeftShiftHeld);

@@ -91,11 +91,13 @@ TEST_P(LateRun, ClassicRunStartsAtAnyAcceptedTime) {
     EXPECT_EQ(run.height, 200);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Times, LateRun,
                          ::testing::Values(LateStart{"after_some_minutes", 1000},
                                            LateStart{"after_89_days", 7700000},
                                            LateStart{"at_the_latest_time", host::kScriptLatestSeconds}),
                          [](const auto& param) { return std::string(param.param.label); });
+// clang-format on
 
 TEST(ScriptTimes, PastTheLatestIsAScriptError) {
     test::ScratchDir dir;
@@ -139,6 +141,7 @@ TEST_P(UnreadableScript, EndsWithStatusTwoAndSaysWhy) {
     EXPECT_NE(result.errorOutput.find(GetParam().why), std::string::npos) << result.errorOutput;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scripts, UnreadableScript,
     ::testing::Values(Unreadable{"folder", "a-folder", false, "Is a directory"},
@@ -146,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Unreadable{"no_read_permission", "secret.txt", true, "Permission denied"},
                       Unreadable{"missing", "nothing-here.txt", false, "No such file or directory"}),
     [](const auto& param) { return std::string(param.param.label); });
+// clang-format on
 
 TEST(FifoScript, WithoutAWriterEndsInsteadOfWaitingForEver) {
     test::ScratchDir dir;
@@ -324,6 +328,7 @@ TEST_P(ScriptMessage, IsOneReadableLineNamingTheLine) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptMessage,
     ::testing::Values(
@@ -344,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"bom_not_at_the_start", "at 1 key a\n\xEF\xBB\xBF" "at 2 key b\n", {"line 2: ", "'\\uFEFFat'"}, 200},
         MessageCase{"direction_override", "at 1 key \xE2\x80\xAE" "ab\n", {"'\\u202Eab'"}, 200}),
     [](const auto& param) { return std::string(param.param.label); });
+// clang-format on
 
 TEST(ScriptMessage, ByteOrderMarkAtTheStartIsSkipped) {
     for (Game game : {Game::Korvalinx, Game::Classic}) {
@@ -365,6 +371,7 @@ TEST(ProgramMessages, StartWithTheProgramsName) {
         int status;
         bool usage;
     };
+    // clang-format off
     const Case cases[] = {
         {"unknown option", {"--frobnicate\x01"}, "", 2, true},
         {"option without its value", {"--headless"}, "", 2, true},
@@ -376,6 +383,7 @@ TEST(ProgramMessages, StartWithTheProgramsName) {
         {"frame log that cannot be made", {"--headless", "script.txt", "--frame-log", "no-folder/f.txt"},
          "at 1 key a\n", 1, false},
     };
+    // clang-format on
     for (Game game : {Game::Korvalinx, Game::Classic}) {
         const std::string program = game == Game::Korvalinx ? "korvalinx" : "korvalinx-classic";
         for (const Case& c : cases) {
@@ -421,6 +429,7 @@ TEST_P(UnwritableLog, EndsWithStatusOneAndOneLine) {
     EXPECT_NE(result.errorOutput.find("No space left on device"), std::string::npos) << result.errorOutput;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Logs, UnwritableLog,
     ::testing::Values(
@@ -433,5 +442,6 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"frame_log_of_a_long_run", "at 600 key Down\nat 601 shot a.png\n", {"--frame-log", "/dev/full"},
                 "cannot write the frame log /dev/full"}),
     [](const auto& param) { return std::string(param.param.label); });
+// clang-format on
 
 }  // namespace

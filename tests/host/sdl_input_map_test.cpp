@@ -19,6 +19,7 @@ struct KeyCase {
     int scan;
 };
 
+// clang-format off
 const KeyCase kKeyCases[] = {
     {SDL_SCANCODE_RETURN, false, 13, 0},    {SDL_SCANCODE_KP_ENTER, true, 13, 0},
     {SDL_SCANCODE_ESCAPE, false, 27, 0},    {SDL_SCANCODE_TAB, false, 9, 0},
@@ -43,6 +44,7 @@ const KeyCase kKeyCases[] = {
     {SDL_SCANCODE_LSHIFT, false, -1, 0},    {SDL_SCANCODE_RSHIFT, false, -1, 0},
     {SDL_SCANCODE_KP_5, false, -1, 0},
 };
+// clang-format on
 
 TEST(SdlKeyMap, KeysGiveTheBiosKeystrokes) {
     for (const KeyCase& c : kKeyCases) {
@@ -114,11 +116,13 @@ TEST(SdlPad, DpadOverridesTheStick) {
         bool left, right;
         int16_t reading;
     };
+    // clang-format off
     const Case cases[] = {
         {0, false, false, 64},     {-32768, false, false, 0}, {32767, false, false, 128},
         {0, true, false, 0},       {0, false, true, 128},     {32767, true, false, 0},
         {-32768, false, true, 128}, {-32768, true, true, 0},  {200, true, true, 64},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stick " << c.stick << " left " << c.left << " right " << c.right);
         EXPECT_EQ(host::padReading(c.stick, c.left, c.right), c.reading);
@@ -130,12 +134,14 @@ TEST(SdlPad, ButtonsGiveEnterEscSpaceAndUpDown) {
         SDL_GameControllerButton button;
         int ascii;  // -1: no keystroke
     };
+    // clang-format off
     const Case cases[] = {
         {SDL_CONTROLLER_BUTTON_A, 13},     {SDL_CONTROLLER_BUTTON_START, 13}, {SDL_CONTROLLER_BUTTON_B, 27},
         {SDL_CONTROLLER_BUTTON_BACK, 27},  {SDL_CONTROLLER_BUTTON_X, ' '},    {SDL_CONTROLLER_BUTTON_Y, -1},
         {SDL_CONTROLLER_BUTTON_GUIDE, -1}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1},
         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
         auto key = host::keystrokeForPadButton(c.button);

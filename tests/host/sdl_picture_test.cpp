@@ -17,10 +17,12 @@ TEST(SdlPictureLayout, FourToThreeBetweenBlackBars) {
         int width, height;
         host::PictureRect expected;
     };
+    // clang-format off
     const Case cases[] = {
         {960, 720, {0, 0, 960, 720}},     {1200, 600, {200, 0, 800, 600}}, {800, 1000, {0, 200, 800, 600}},
         {1920, 1080, {240, 0, 1440, 1080}}, {641, 480, {0, 0, 640, 480}},  {0, 0, {0, 0, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         host::PictureRect r = host::fitPicture(c.width, c.height);
@@ -383,11 +385,13 @@ TEST(SdlPictureScaler, EveryPixelIsWhatItsAxesSay) {
         const char* name;
         int outW, outH, limitW, limitH;
     };
+    // clang-format off
     const Case cases[] = {
         {"sharp, whole", 120, 100, 1 << 15, 1 << 15}, {"sharp, uneven", 97, 73, 1 << 15, 1 << 15},
         {"sharp, larger", 333, 250, 1 << 15, 1 << 15}, {"smooth", 150, 91, w, h},
         {"smaller than the source", 30, 20, 1 << 15, 1 << 15},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host::ScaleAxis xAxis = host::makeScaleAxis(w, c.outW, c.limitW);
@@ -477,6 +481,7 @@ TEST(SdlPictureLayout, OptionsPlaceThePicture) {
         int outW, outH, srcW, srcH;
         host::PictureRect expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"sharp 4:3 is the 4:3 fit", Scaling::Sharp, Aspect::FourThree, 1920, 1080, 320, 200,
          {240, 0, 1440, 1080}},
@@ -503,6 +508,7 @@ TEST(SdlPictureLayout, OptionsPlaceThePicture) {
         {"integer square, too small: 8:5 scaled down", Scaling::Integer, Aspect::Square, 320, 240,
          640, 400, {0, 20, 320, 200}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host::PictureRect r = host::layoutPicture(c.outW, c.outH, c.srcW, c.srcH, {c.scaling, c.aspect});

@@ -19,10 +19,12 @@ constexpr int kTastatur = 1;
 constexpr int kJoystick = 2;
 constexpr int kMaus = 3;
 
+// clang-format off
 const char* const kBoxRows[] = {
     "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", "\xB3   Tastatur \xB3", "\xB3   Joystick \xB3",
     "\xB3   Maus     \xB3", "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
 };
+// clang-format on
 
 // The box in colour 46 at column 24 of rows 9..13, apart from the marker cell.
 void expectBox(const test::Shot& shot) {
@@ -82,6 +84,7 @@ struct CycleCase {
 
 void PrintTo(const CycleCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const CycleCase kCycles[] = {
     {"with_mouse_driver", true, kMaus,
      {{"Down", kTastatur}, {"Down", kJoystick}, {"Down", kMaus}, {"Down", kTastatur},
@@ -90,6 +93,7 @@ const CycleCase kCycles[] = {
      {{"Down", kJoystick}, {"Down", kTastatur}, {"Up", kJoystick}, {"Up", kTastatur}, {"Up", kJoystick},
       {"Down", kTastatur}}},
 };
+// clang-format on
 
 class ControlsDialogCycle : public ::testing::TestWithParam<CycleCase> {};
 

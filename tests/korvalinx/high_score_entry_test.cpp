@@ -122,6 +122,7 @@ TEST_P(NameEntryKeys, SavesTheNameTypedOrNothing) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, NameEntryKeys,
     ::testing::Values(
@@ -142,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                              extendedKey(72), extendedKey(28)} + typed("a\r"),
                  "a"}),
     test::NamedByPrinter());
+// clang-format on
 
 TEST_F(NameEntry, KeysTypedBeforeTheTableIsShownAreDiscarded) {
     host::machine().keys.push(charKey('X'));

@@ -92,6 +92,7 @@ std::vector<Place> manyPlaces(int count) {
     return places;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, HighScoreReading,
     ::testing::Values(
@@ -130,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"LF inside quotes still belongs to the name", "\"a\nb\",9\n\"c\",8\n", {{"a\nb", 9}, {"c", 8}}},
         ReadingCase{"a LF ends an unquoted name", "Jo\nAnn,5\r\n", {{"Jo", 0}}}),
     test::NamedByPrinter());
+// clang-format on
 
 TEST(HighScoreFile, WrittenTableWithLfLineEndsReadsAsWithCrLf) {
     const HighScoreTable table = tableOf({{"Maximilian", 32767}, {"  a  b    ", 3725}, {"\x84" "rger", 600},
@@ -250,6 +252,7 @@ TEST_P(HighScoreMerge, SaveMergesTheRunIntoTheTableAsItIsNow) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Meanwhile, HighScoreMerge,
     ::testing::Values(
@@ -261,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"the table filled meanwhile: the run no longer qualifies", manyLines(10), "Neu", 20, false,
                   withDefaults(manyPlaces(10))}),
     test::NamedByPrinter());
+// clang-format on
 
 // Tables the player may not read or write, and folders the player may not
 // list or write, are tried through the whole program as an ordinary user

@@ -32,6 +32,7 @@ TEST_P(HighScoreRow, TextOfAPlace) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(row), static_cast<size_t>(length)), c.text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, HighScoreRow,
     ::testing::Values(RowCase{1, "Anna", 95, " 1 - Anna       1:35  4"},
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{5, "", -95, " 5 -           -1:35 -2"},
                       RowCase{5, "", -32768, " 5 -           -546:-8 -1091"}),
     test::NamedByPrinter());
+// clang-format on
 
 // ---- Through the program: the menu entry "Bestenliste zeigen"
 

@@ -35,6 +35,7 @@ TEST_P(HighScoreInsertion, PutsTheRunInItsPlace) {
 const std::string kBlank = "";
 const std::vector<Place> kDefaults(10, Place{"", 10});
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, HighScoreInsertion,
     ::testing::Values(
@@ -60,5 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"", 10}, {"", 10}, {"", 10}, {"", 10}, {"", 10}}},
         InsertCase{"a negative time never enters the default table", {}, -5, 0, kDefaults}),
     test::NamedByPrinter());
+// clang-format on
 
 }  // namespace

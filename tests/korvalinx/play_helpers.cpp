@@ -146,8 +146,10 @@ int countIn(const test::Shot& shot, uint8_t colour, int x0, int y0, int x1, int 
 int digitPixels(int digit) {
     // Pixels per segment of a 20x30 digit: a, b, c, d, e, f, g.
     constexpr int kSegmentPixels[7] = {48, 38, 35, 48, 35, 38, 44};
+    // clang-format off
     constexpr const char* kLit[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
                                       "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    // clang-format on
     int pixels = 0;
     for (const char* s = kLit[digit]; *s != '\0'; ++s) pixels += kSegmentPixels[*s - 'a'];
     return pixels;

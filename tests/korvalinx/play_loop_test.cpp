@@ -142,10 +142,12 @@ TEST_P(HitColumnsTest, SquareMeetsTheBallOnlyWhereTheBoxesOverlap) {
               static_cast<size_t>(c.hits));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(BallPositions, HitColumnsTest,
                          ::testing::Values(BandCase{136, 0}, BandCase{138, 10}, BandCase{182, 10},
                                            BandCase{184, 0}),
                          [](const auto& param) { return "ballX" + std::to_string(param.param.ballX); });
+// clang-format on
 
 // A ball moved under the square late is hit for the rows up to 197 only.
 TEST_F(PlayLoopTest, ContactEndsAtCentreRow197) {

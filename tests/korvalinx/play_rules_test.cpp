@@ -20,12 +20,14 @@ TEST(HitTestRule, SquareHitsWhereTheBoxesOverlap) {
         int16_t x, y, ballX;
         bool hit;
     };
+    // clang-format off
     const Case cases[] = {
         {137, 160, 160, false}, {137, 161, 160, true}, {137, 197, 160, true}, {137, 198, 160, false},
         {114, 180, 160, false}, {115, 180, 160, true}, {160, 180, 160, true}, {161, 180, 160, false},
         {45, 170, 90, true},    {44, 170, 90, false},  {205, 170, 230, true}, {230, 190, 230, true},
         {231, 190, 230, false}, {137, -5, 160, false}, {137, 1000, 160, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(squareHitsBall(c.x, c.y, c.ballX), c.hit) << "x " << c.x << " y " << c.y << " ballX " << c.ballX;
     }
@@ -37,11 +39,13 @@ TEST(ClockRule, LevelsGridSpeedsAndTheTimeLimits) {
         int16_t level;
         float gridSpeed;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 1, 0.5f},    {29, 1, 0.5f},   {30, 2, 0.6f},    {59, 2, 0.6f},   {60, 3, 0.7f},
         {90, 4, 0.8f},   {120, 5, 0.9f},  {149, 5, 0.9f},   {150, 6, 1.0f},  {600, 21, 1.0f},
         {32767, 1093, 1.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const int16_t level = levelForSeconds(c.seconds);
         EXPECT_EQ(level, c.level) << c.seconds << " s";

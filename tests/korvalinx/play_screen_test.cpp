@@ -259,8 +259,10 @@ TEST_P(LongRunTest, ClockAndLevelStayReadable) {
 
 // 6005 s: minutes 100, level 201 shown as 01; 33000 s: the time stops at
 // 32767 s (546:07), level 1093 shown as 93.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(PromptTimes, LongRunTest,
                          ::testing::Values(LongRunCase{6005, 201}, LongRunCase{33000, 1093}),
                          [](const auto& param) { return "level" + std::to_string(param.param.level); });
+// clang-format on
 
 }  // namespace

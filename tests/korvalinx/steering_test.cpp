@@ -197,11 +197,13 @@ TEST_P(DialogChoiceSteersTheRun, WithTheChosenDevice) {
     EXPECT_EQ(play::ballXIn(test::readShot(dir / "b.png")), GetParam().ballX);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Devices, DialogChoiceSteersTheRun,
     ::testing::Values(DialogChoice{"MouseKept", {}, 160}, DialogChoice{"Joystick", {"Up"}, 150},
                       DialogChoice{"KeyboardUpwards", {"Up", "Up"}, 170},
                       DialogChoice{"KeyboardDownwards", {"Down"}, 170}),
     [](const ::testing::TestParamInfo<DialogChoice>& param) { return std::string(param.param.name); });
+// clang-format on
 
 }  // namespace

@@ -38,6 +38,7 @@ constexpr std::array<int, 8> kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
 constexpr double kDesignSide = 64.0;
 
 // Palette indices, as the game colours its square and ball.
+// clang-format off
 constexpr uint8_t kTileColour = 0;       // black, the playfield
 constexpr uint8_t kRimColour = 8;        // dark grey, so the tile shows on dark panels
 constexpr uint8_t kSquareColour = 40;    // red, full saturation
@@ -46,6 +47,7 @@ constexpr uint8_t kSquareEdge = 88;      // the same hue, pale
 constexpr uint8_t kBallColour = 48;      // green
 constexpr uint8_t kBallShine = 10;       // light green
 constexpr uint8_t kStarColour = 15;      // white
+// clang-format on
 
 struct Rgba {
     double red = 0, green = 0, blue = 0, alpha = 0;

@@ -54,11 +54,13 @@ constexpr int kTopRow = 10;
 
 // The default palette holds 24 hues in each of its nine blocks (three
 // saturations at three intensities); hue 0 is blue, 8 red, 16 green.
+// clang-format off
 constexpr uint8_t kPaleBright = 80;      // high intensity, low saturation
 constexpr uint8_t kMediumBright = 56;    // high intensity, medium saturation
 constexpr uint8_t kFullBright = 32;      // high intensity, full saturation
 constexpr uint8_t kFullMedium = 104;     // medium intensity, full saturation
 constexpr uint8_t kShadowGrey = 20;      // dark grey of the grey ramp 16..31
+// clang-format on
 
 // One hue per letter, running round the colour wheel from red to magenta.
 constexpr std::array<uint8_t, 9> kLetterHues{8, 10, 12, 14, 16, 19, 21, 0, 4};
