@@ -89,11 +89,11 @@ def korvalinx_upright(server, check):
         # where that square falls.
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         start = play.ball_x(play.wait_until("the run shows the ball", lambda v: play.ball_x(v) is not None, player, 5))
         check("the sound runs after the first tap", browser.run("return KL.audio && KL.audio.state") == "running",
               str(browser.run("return KL.audio && KL.audio.state")))
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         browser.wait_for("klPage.steering", 5, "the mouse to steer")
         finger.drag_picture(-80)
         left = play.ball_x(player.picture())
@@ -121,7 +121,7 @@ def korvalinx_upright(server, check):
         browser.wait_for("klPage.steering", 5, "the end of the pause")
 
         # Esc asks to quit, Enter quits; Tastatur through the controls dialog.
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(0.3)
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
@@ -131,9 +131,9 @@ def korvalinx_upright(server, check):
         play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         start = play.ball_x(play.wait_until("a run steered by the keys", lambda v: play.ball_x(v) is not None, player, 5))
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         check("with Tastatur the hold zones show", browser.run(
             "return getComputedStyle(document.querySelector(arguments[0])).visibility", LEFT_HOLD) == "visible")
         finger.hold(LEFT_HOLD, 0.25)
@@ -145,7 +145,7 @@ def korvalinx_upright(server, check):
         check("the right one moves it right", right is not None and left is not None and right > left + 4,
               "(%s -> %s)" % (left, right))
 
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(0.3)
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
@@ -155,9 +155,9 @@ def korvalinx_upright(server, check):
         # Esc goes on, and the squares end it.
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(16)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         play.wait_until("the run is over", lambda v: play.ball_x(v) is None, player, 60)
         try:
             play.wait_until("name entry shows", play.shows_table, player, 4)

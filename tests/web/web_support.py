@@ -191,6 +191,29 @@ class Browser:
     def read_file(self, name):
         return base64.b64decode(self.run("return klPage.readFile(arguments[0])", name))
 
+    def hide(self):
+        """Another tab to the front: this page is hidden (as with the phone's
+        screen turned off)."""
+        self.other_tab = self.cdp("Target.createTarget", url="about:blank")["targetId"]
+        self.wait_for("document.visibilityState === 'hidden'", 10, "the page to be hidden")
+
+    def show(self):
+        """The other tab closed: this page comes back to the front."""
+        self.cdp("Target.closeTarget", targetId=self.other_tab)
+        mine = [t["targetId"] for t in self.cdp("Target.getTargets")["targetInfos"]
+                if t["type"] == "page" and t["targetId"] != self.other_tab]
+        self.cdp("Target.activateTarget", targetId=mine[0])
+        self.wait_for("document.visibilityState === 'visible'", 10, "the page to be shown again")
+
+    def frame_steps(self):
+        """The number of steps in the page's frame log so far (?frame-log)."""
+        return self.run("var b = Module.klReadFile('/tmp/frames.log'), n = 0;"
+                        "for (var i = 0; i < b.length; ++i) if (b[i] === 10) ++n; return n;")
+
+    def frame_times_us(self):
+        """The end of every step in the frame log, in microseconds."""
+        return [int(line) for line in self.read_file("/tmp/frames.log").split()]
+
     def close(self):
         try:
             self.driver.quit()
@@ -358,6 +381,12 @@ class Finger:
 
     def hold(self, selector, seconds):
         self.tap(selector, seconds)
+
+    def double_tap(self, selector):
+        """Two taps in quick succession (the touch Esc's way)."""
+        self.tap(selector, 0.03)
+        time.sleep(0.06)
+        self.tap(selector, 0.03)
 
     def drag(self, x, y, dx, steps=10, step_s=0.02):
         self._touch("touchStart", x, y)
