@@ -517,12 +517,14 @@ Module.klPageShift = function(bit, held) {
   if (Module.calledRun) Module._kl_page_shift(bit, held ? 1 : 0);
 };
 // The mouse driver's position held within least..most (0, 639: all of it),
-// from now or from the program's start.
+// from now on; the range the page asked for before the program ran
+// (Module.klMouseRangeAsked) holds from its start.
 Module.klMouseRange = function(least, most) {
-  KL.mouseRange = [least, most];
+  Module.klMouseRangeAsked = [least, most];
   if (Module.calledRun) Module._kl_mouse_range(least, most);
 };
 Module.postRun = Module.postRun || [];
 Module.postRun.push(function() {
-  if (KL.mouseRange) Module._kl_mouse_range(KL.mouseRange[0], KL.mouseRange[1]);
+  var asked = Module.klMouseRangeAsked;
+  if (asked) Module._kl_mouse_range(asked[0], asked[1]);
 });

@@ -205,14 +205,20 @@ class Browser:
         self.cdp("Target.activateTarget", targetId=mine[0])
         self.wait_for("document.visibilityState === 'visible'", 10, "the page to be shown again")
 
+    # The frame log of ?frame-log as written so far (under a temporary name
+    # until the program ends).
+    FRAME_LOG = ("var log = FS.readdir('/tmp').filter(function(n) { return /^frames\\.log(\\..*\\.tmp)?$/.test(n); })[0];"
+                 "var bytes = Module.klReadFile('/tmp/' + log);")
+
     def frame_steps(self):
         """The number of steps in the page's frame log so far (?frame-log)."""
-        return self.run("var b = Module.klReadFile('/tmp/frames.log'), n = 0;"
-                        "for (var i = 0; i < b.length; ++i) if (b[i] === 10) ++n; return n;")
+        return self.run(self.FRAME_LOG + "var n = 0; for (var i = 0; i < bytes.length; ++i) if (bytes[i] === 10) ++n;"
+                        "return n;")
 
     def frame_times_us(self):
-        """The end of every step in the frame log, in microseconds."""
-        return [int(line) for line in self.read_file("/tmp/frames.log").split()]
+        """The end of every step in the frame log so far, in microseconds."""
+        text = self.run(self.FRAME_LOG + "return new TextDecoder().decode(bytes);")
+        return [int(line) for line in text.split()]
 
     def close(self):
         try:

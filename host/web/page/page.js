@@ -300,7 +300,10 @@
     key: pageKey,
     shift: function(bit, held) { Module.klPageShift && Module.klPageShift(bit, held); },
     mouseMoved: mouseMoved,
-    mouseRange: function(least, most) { Module.klMouseRange && Module.klMouseRange(least, most); },
+    mouseRange: function(least, most) {
+      if (Module.klMouseRange) Module.klMouseRange(least, most);
+      else Module.klMouseRangeAsked = [least, most];
+    },
     shown: function() { hints.show(); },
     openKeyboard: klKeyboard.open,
     keyboardOpen: klKeyboard.isOpen,

@@ -64,7 +64,7 @@
       nameTyped = false;
       enterAsked = false;
     }
-    if (state !== 'idle') keepHistoryEntry();
+    if (state === 'playing' && !(leaving && !leaving.hidden)) keepHistoryEntry();
     holdScreenOn(state === 'playing');
     hooks.hint(hintForState());
   }
