@@ -12,7 +12,8 @@ name, asks again at an Enter without one, and a name typed through a
 composing keyboard is saved once; the steps of the run's last stretch are
 all short; Esc held in the menu ends the game. Then the classic game on its
 side (844x390): the drag pushed past the circle's end comes back at once,
-and names typed through composition and letter by letter are both saved.
+the crash vibrates unless the bar's setting says no, and names typed
+through composition and letter by letter are both saved.
 
     touch_run_test.py WEB_BUILD KORVALINX CLASSIC TITLE_PICTURE CASES_DIR
 """
@@ -312,8 +313,17 @@ def classic_on_its_side(server, check):
 
         finger.tap(KEY["Enter"])  # the list's key, back to the intro
         wait_state(browser, "idle", "the intro")
+        # The page's setting: no vibration.
+        finger.tap("#vibration")
+        browser.wait_for("document.getElementById('vibration').getAttribute('aria-pressed') === 'false'", 5,
+                         "the vibration turned off")
+        vibrations = len(browser.run("return klVibrations"))
         time.sleep(1)
         classic_run(browser, player, finger)
+        check("with vibration turned off in the bar a crash does not vibrate, and the page remembers it",
+              len(browser.run("return klVibrations")) == vibrations and
+              browser.run("return localStorage.getItem('korvalinx-vibration')") == "off",
+              str(browser.run("return klVibrations")))
         open_keyboard(browser, finger)
         player.type("Anna")
         press_enter(browser)
