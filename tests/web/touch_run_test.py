@@ -125,10 +125,14 @@ def korvalinx_run(server, check):
         check("the menu says which choice of Steuerung the hold zones are",
               "Tastatur" in hint(browser) and "hold zones" in hint(browser), repr(hint(browser)))
 
-        # Ten presses of the pad in the menu (its star steps are paced as a run's).
+        # Ten presses of the pad in the menu (its star steps are paced as a
+        # run's), after the first tap, which opens the sound output once.
+        finger.tap(KEY["Down"])
+        browser.wait_for("KL.audio && KL.audio.state === 'running'", 5, "the sound")
         longest = []
-        for key in ["Down", "Up"] * 5:
+        for key in ["Up", "Down"] * 5:
             longest.append(longest_steps_after(browser, lambda: finger.tap(KEY[key])))
+        finger.tap(KEY["Up"])
         play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
 
         # Fullscreen is the whole game view; a run starts from there.
