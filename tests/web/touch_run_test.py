@@ -209,6 +209,20 @@ def korvalinx_run(server, check):
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
 
+        # A run too short for the table: the menu is back, and Enter is no
+        # longer asked twice.
+        finger.tap(KEY["Enter"])
+        wait_state(browser, "playing", "a short run")
+        wait_state(browser, "over", "the square's hits", 30)
+        wait_state(browser, "idle", "the menu after a run without a place", 30)
+        finger.tap(KEY["Enter"])
+        wait_state(browser, "playing", "the next run")
+        check("after a run without a place, one Enter in the menu starts the next", True)
+        finger.double_tap(KEY["Esc"])
+        wait_state(browser, "asking", "the quit prompt")
+        finger.tap(KEY["Enter"])
+        play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
+
         # Tastatur, then a run held at the quit prompt long enough for the
         # table; the presses of the hold zones are timed.
         for key in ("Down", "Enter", "Down", "Enter", "Up"):
