@@ -46,6 +46,15 @@ def type_on_phone(browser, finger, text):
     browser.cdp("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
 
 
+def choose_tastatur(player, finger):
+    """In the menu: Steuerung, Down from Maus to Tastatur, and back to the
+    menu's first entry."""
+    for key in ("Down", "Enter", "Down", "Enter", "Up"):
+        finger.tap(KEY[key])
+        time.sleep(0.3)
+    play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
+
+
 def stored_file(browser, name):
     return browser.read_file(name) if name in browser.run("return klPage.files()") else b""
 
@@ -125,10 +134,7 @@ def korvalinx_upright(server, check):
         time.sleep(0.3)
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
-        for key in ("Down", "Enter", "Down", "Enter", "Up"):
-            finger.tap(KEY[key])
-            time.sleep(0.3)
-        play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        choose_tastatur(player, finger)
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
         finger.double_tap(KEY["Esc"])
@@ -214,19 +220,7 @@ def classic_on_its_side(server, check):
 
 
 def main():
-    web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
-    server = web_support.Server(web_build)
-    check = web_support.Checks()
-    try:
-        korvalinx_upright(server, check)
-        classic_on_its_side(server, check)
-    except AssertionError as error:
-        check(str(error), False)
-    finally:
-        server.close()
-    return check.status()
+    return web_support.run_parts(sys.argv, korvalinx_upright, classic_on_its_side)
 
 
 if __name__ == "__main__":

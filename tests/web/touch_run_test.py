@@ -113,11 +113,16 @@ def short_steps(check, what, longest):
           "(longest steps after each press, ms: %s)" % [round(ms, 1) for ms in longest])
 
 
+def phone(size):
+    """A phone of that size whose vibrations and Wake Lock are recorded."""
+    browser = web_support.Browser(mobile=size)
+    browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=DEVICE)
+    return browser, web_support.Player(browser), web_support.Finger(browser)
+
+
 def korvalinx_run(server, check):
-    browser = web_support.Browser(mobile=(390, 844))
-    player, finger = web_support.Player(browser), web_support.Finger(browser)
+    browser, player, finger = phone((390, 844))
     try:
-        browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=DEVICE)
         browser.open(server.url + "index.html")
         browser.open(server.url + "korvalinx.html?frame-log")
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
@@ -225,10 +230,7 @@ def korvalinx_run(server, check):
 
         # Tastatur, then a run held at the quit prompt long enough for the
         # table; the presses of the hold zones are timed.
-        for key in ("Down", "Enter", "Down", "Enter", "Up"):
-            finger.tap(KEY[key])
-            time.sleep(0.3)
-        play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        touch.choose_tastatur(player, finger)
         finger.tap(KEY["Enter"])
         wait_state(browser, "playing", "a run steered by the hold zones")
         finger.double_tap(KEY["Esc"])
@@ -285,34 +287,31 @@ def circle_after(browser, player, finger, dx):
     return touch.circle_x(player.picture())
 
 
-def classic_run(browser, player, finger):
-    """A run of the classic game that the first circle ends."""
+def start_classic_run(browser, finger):
+    """The intro takes Enter once it is drawn: a tap before is asked again."""
     for _ in range(5):
         finger.tap(KEY["Enter"])
         try:
             wait_state(browser, "playing", "the classic run", 2)
-            break
+            return
         except AssertionError:
             pass
+
+
+def classic_run(browser, finger):
+    """A run of the classic game that the first circle ends."""
+    start_classic_run(browser, finger)
     wait_state(browser, "over", "the end of the run", 60)
     time.sleep(1)
 
 
 def classic_on_its_side(server, check):
-    browser = web_support.Browser(mobile=(844, 390))
-    player, finger = web_support.Player(browser), web_support.Finger(browser)
+    browser, player, finger = phone((844, 390))
     try:
-        browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=DEVICE)
         browser.open(server.url + "korvalinx-classic.html")
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
         check("the intro's \"Maus unbedingt erforderlich!\" is explained", "drag" in hint(browser), repr(hint(browser)))
-        for _ in range(5):
-            finger.tap(KEY["Enter"])
-            try:
-                wait_state(browser, "playing", "the classic run", 2)
-                break
-            except AssertionError:
-                pass
+        start_classic_run(browser, finger)
         # Far past the circle's left end, then back a little: it moves at once.
         pushed = circle_after(browser, player, finger, -400)
         back = circle_after(browser, player, finger, 30)
@@ -337,7 +336,7 @@ def classic_on_its_side(server, check):
                          "the vibration turned off")
         vibrations = len(browser.run("return klVibrations"))
         time.sleep(1)
-        classic_run(browser, player, finger)
+        classic_run(browser, finger)
         check("with vibration turned off in the bar a crash does not vibrate, and the page remembers it",
               len(browser.run("return klVibrations")) == vibrations and
               browser.run("return localStorage.getItem('korvalinx-vibration')") == "off",
@@ -355,19 +354,7 @@ def classic_on_its_side(server, check):
 
 
 def main():
-    web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
-    server = web_support.Server(web_build)
-    check = web_support.Checks()
-    try:
-        korvalinx_run(server, check)
-        classic_on_its_side(server, check)
-    except AssertionError as error:
-        check(str(error), False)
-    finally:
-        server.close()
-    return check.status()
+    return web_support.run_parts(sys.argv, korvalinx_run, classic_on_its_side)
 
 
 if __name__ == "__main__":

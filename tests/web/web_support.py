@@ -57,6 +57,25 @@ class Checks:
         return 1 if failed else 0
 
 
+def run_parts(argv, *parts):
+    """The whole of a test made of parts, each given the server of the web
+    build (argv[1]) and the checks: skipped without a web build; returns the
+    exit status."""
+    web_build = argv[1]
+    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
+        skip("no web build in %s (make web)" % web_build)
+    server = Server(web_build)
+    check = Checks()
+    try:
+        for part in parts:
+            part(server, check)
+    except AssertionError as error:
+        check(str(error), False)
+    finally:
+        server.close()
+    return check.status()
+
+
 def find_tool(variable, names, extra=()):
     named = os.environ.get(variable)
     if named:
