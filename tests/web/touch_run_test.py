@@ -150,10 +150,10 @@ def korvalinx_run(server, check):
         finger.tap(KEY["Enter"])
         wait_state(browser, "playing", "a run started in fullscreen")
         check("in fullscreen a tap on Enter starts a run", True)
-        # Away from the middle, where the first square falls; the run is
-        # kept short in play (a square may fall on the ball) and long in its
-        # pauses.
-        finger.drag_picture(-80)
+        # To the left end, away from the middle, where the first square
+        # falls (few squares reach the ends); the run is kept short in play
+        # and long in its pauses.
+        finger.drag_picture(-200)
         check("the screen is kept on while the run is in play", browser.run("return klLocks.held") == 1,
               str(browser.run("return klLocks")))
         finger.tap("#fullscreen")
@@ -214,8 +214,10 @@ def korvalinx_run(server, check):
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
 
-        # A run too short for the table: the menu is back, and Enter is no
-        # longer asked twice.
+        # A run too short for the table (the mouse back in the middle, where
+        # the first square falls on the ball): the menu is back, and Enter
+        # is no longer asked twice.
+        finger.drag_picture(200)
         finger.tap(KEY["Enter"])
         wait_state(browser, "playing", "a short run")
         wait_state(browser, "over", "the square's hits", 30)
