@@ -275,20 +275,19 @@
   // ---- The page's own keys --------------------------------------------------
   // From the touch controls and the phone's keyboard; the page follows what
   // they make of a run.
-  function pageKey(name) {
-    if (page.state !== 'running' || !Module.klPageKey) return;
-    if (name === 'Enter' && !klRun.enterAllowed()) return;
+  function sendKey(name) {
+    if (!Module.klPageKey) return;
     Module.klPageKey(name);
     klRun.sent(name);
   }
-  function typedKey(name) {
-    if (page.state !== 'running' || !Module.klPageKey) return;
-    Module.klPageKey(name);
-    klRun.sent(name);
+  // (The phone's keyboard asks about its Enter itself, before it takes what
+  // is composed.)
+  function pageKey(name) {
+    if (name !== 'Enter' || klRun.enterAllowed()) sendKey(name);
   }
 
   klKeyboard.setup({
-    key: typedKey,
+    key: sendKey,
     enter: function() { return klRun.enterAllowed(); },
     typed: function(text) { klRun.typed(text); },
     closed: function() { stage.focus({preventScroll: true}); },

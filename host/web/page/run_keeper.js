@@ -71,6 +71,7 @@
 
   // ---- What the back end and the page report --------------------------------
   keeper.steeringChanged = function(steering) {
+    if (!game) return;
     if (steering) {
       pending = null;
       enter('playing');

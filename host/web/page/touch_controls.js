@@ -1,8 +1,8 @@
 // Play by touch: buttons for the keys the game's screens need, two hold
 // zones for the SHIFT keys (korvalinx), a drag across the picture for the
-// mouse, and the phone's own keyboard for a name (a focused text field the
-// player does not see, whose text goes to the game as typed keys). They show
-// once the screen is touched and hide while a keyboard or mouse is used.
+// mouse, and a button that opens the phone's own keyboard for a name
+// (phone_keyboard.js). They show once the screen is touched and hide while a
+// keyboard or mouse is used.
 (function() {
   'use strict';
   var LEFT_SHIFT = 2, RIGHT_SHIFT = 1;
@@ -92,11 +92,7 @@
     game.key('Escape');
   }
   function escapeDown(target, event) {
-    if (!game.escapeGuarded()) {
-      escapeNow(target);
-      return;
-    }
-    if (event.timeStamp - escape.tappedAtMs < ESC_SECOND_TAP_MS) {
+    if (!game.escapeGuarded() || event.timeStamp - escape.tappedAtMs < ESC_SECOND_TAP_MS) {
       escapeNow(target);
       return;
     }
