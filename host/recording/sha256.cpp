@@ -92,6 +92,7 @@ Sha256Digest Sha256::finish() {
     Sha256Digest digest{};
     for (size_t i = 0; i < 8; ++i)
         for (size_t k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<uint8_t>(state_[i] >> (24 - 8 * k));
+    *this = Sha256();
     return digest;
 }
 

@@ -17,7 +17,7 @@ class Sha256 {
 public:
     Sha256();
     void add(std::string_view bytes);
-    // The digest of everything added; the object is spent then.
+    // The digest of everything added; the object starts afresh.
     Sha256Digest finish();
 
 private:

@@ -63,6 +63,9 @@ TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
         pieces.add(std::string_view(text).substr(0, cut));
         pieces.add(std::string_view(text).substr(cut));
         ASSERT_EQ(pieces.finish(), whole) << "cut at " << cut;
+        // Once finished, it starts afresh.
+        pieces.add("abc");
+        ASSERT_EQ(pieces.finish(), host::sha256Of("abc"));
     }
 }
 
