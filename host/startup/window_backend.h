@@ -38,6 +38,8 @@ struct WindowSettings {
     std::string soundLogPath;  // empty: the sound device's timing is not measured
     SettingsKeeper* keeper = nullptr;  // null: nothing is kept
     ProgramFiles files;                // what a recording carries
+    // A recording to watch (--replay) instead of the player's input.
+    std::shared_ptr<Script> replay;
 };
 
 // Opens the window. Returns null and sets error (one line, for the command
