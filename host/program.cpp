@@ -320,15 +320,12 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
-    if (!seedCurrentFolder(seeding, shown, error)) {
+    auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
+    // The files go into the folder only for a run that starts.
+    if (!backend || !seedCurrentFolder(seeding, shown, error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = 1;
         return nullptr;
-    }
-    auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
-    if (!backend) {
-        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
-        status = 1;
     }
     return backend;
 }

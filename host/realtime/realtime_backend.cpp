@@ -37,11 +37,14 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     // The window must never stand still for a fifo's reader.
     letOutputsWaitForReaders(false);
     if (!logs_.open(options.toneLogPath, options.frameLogPath, true, error)) return false;
-    if (!options.recordPath.empty()) {
+    if (!options.recordPath.empty() || options.recordInMemory) {
         std::vector<std::string> notes;
-        if (!recorder_.open(options.recordPath, {programName_, "its window", startOfDayUs_, options.files}, notes,
-                            error))
+        const SessionRecorder::Start start{programName_, options.recordedIn, startOfDayUs_, options.files};
+        if (options.recordInMemory) {
+            recorder_.openInMemory(start, notes);
+        } else if (!recorder_.open(options.recordPath, start, notes, error)) {
             return false;
+        }
         for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", programName_, note.c_str());
         lastWaitScreen_ = std::make_unique<ScreenState>();
     }

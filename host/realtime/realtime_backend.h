@@ -32,7 +32,9 @@ namespace host {
 struct SessionOptions {
     const char* programName = "";
     std::string frameLogPath;  // empty: no frame log
-    std::string recordPath;    // empty: no recording
+    std::string recordPath;    // empty: no recording (unless in memory)
+    bool recordInMemory = false;            // keep the recording in memory (recording())
+    const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
     ProgramFiles files;        // what a recording carries
     // A recording to watch instead of the player's input (taken from here).
@@ -72,6 +74,8 @@ public:
     int64_t machineTimeUs() const { return clock_.nowUs(); }
     int64_t startOfDayUs() const { return startOfDayUs_; }
     bool replaying() const { return replay_ != nullptr; }
+    // A recording kept in memory, as far as it has come (whole lines).
+    const std::string& recording() const { return recorder_.recorded(); }
     ReplayState replayState() const;
 
 protected:

@@ -622,6 +622,29 @@ TEST_F(RealtimeSession, FilesARecordingCannotCarryAreToldAndLeftOut) {
                     "test: gone.ttl cannot be read, so the recording does not carry it\n");
 }
 
+// A page keeps its recording in memory: the same lines, whole as they come,
+// and the same session when played again.
+TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
+    FakePlatform platform;
+    host::resetMachine();
+    host::SessionOptions options;
+    options.programName = "test";
+    options.recordInMemory = true;
+    options.recordedIn = "the page";
+    std::string error;
+    ASSERT_TRUE(platform.tryStart(options, error)) << error;
+    platform.arrivals = busySession(platform.wallUs, true);
+    const std::vector<Seen> seenLive = playLive(platform);
+    const std::string text = platform.recording();
+    EXPECT_EQ(text.rfind("# A session of test " KL_VERSION ", recorded in the page.\n", 0), 0u) << text;
+    host::Script script;
+    ASSERT_TRUE(host::parseScript(text, script, error)) << error;
+    EXPECT_EQ(script.end, host::RecordingEnd::Matches);
+    EXPECT_EQ(script.programName, "test");
+    test::writeFile(live / "kept.txt", text);
+    EXPECT_EQ(replay(live / "kept.txt", played.path()), seenLive);
+}
+
 // ---- Watching a recording ------------------------------------------------
 
 // Watches the recording live: the toy game on a platform in replay mode.
