@@ -145,31 +145,30 @@ await_no_game_window() {
 # game that ended a moment ago may still be there, with the same name and
 # even the same id, and a key sent to it is lost.
 wait_window() {
-    local i
-    WID=
-    # A loaded machine can take a while to map the window: wait up to 30 s.
-    for i in $(seq 1 300); do
-        WID=$(xdotool search --all --pid "$GAME_PID" --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$WID" ] && return 0
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
-        sleep 0.1
-    done
-    fail "no window named '$1'"
+    await_game_window "named '$1'" --name "^$1\$"
 }
 
 # wait_window_of CLASS: as wait_window, for the window of the game just
 # started whose class is CLASS, whatever its title (xdotool matches no title
 # beyond ASCII, as the title of a replay is).
 wait_window_of() {
-    local i
+    await_game_window "of the class '$1'" --classname "^$1\$"
+}
+
+# await_game_window WHAT SEARCH...: the first window of the game's process
+# that xdotool's SEARCH finds, in WID.
+await_game_window() {
+    local what=$1 i
+    shift
     WID=
+    # A loaded machine can take a while to map the window: wait up to 30 s.
     for i in $(seq 1 300); do
-        WID=$(xdotool search --all --pid "$GAME_PID" --classname "^$1\$" 2>/dev/null | head -n 1)
+        WID=$(xdotool search --all --pid "$GAME_PID" "$@" 2>/dev/null | head -n 1)
         [ -n "$WID" ] && return 0
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
         sleep 0.1
     done
-    fail "no window of the class '$1'"
+    fail "no window $what"
 }
 
 # focus_window: gives the window the keyboard focus, as a window manager
