@@ -78,6 +78,8 @@ bool RealtimeBackend::startWindowSession(const WindowSettings& settings, int16_t
     session.programName = settings.programName;
     session.frameLogPath = settings.frameLogPath;
     session.recordPath = settings.recordPath;
+    session.recordInMemory = settings.recordInMemory;
+    session.recordedIn = settings.recordedIn;
     session.toneLogPath = settings.toneLogPath;
     session.files = settings.files;
     session.replay = settings.replay;
