@@ -337,6 +337,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         settings.toneLogPath = options.toneLog;
         settings.soundLogPath = options.soundLog;
         settings.keeper = keeper.get();
+        settings.files = {info.dataFiles, info.builtInFiles};
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {

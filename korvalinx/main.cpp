@@ -1,5 +1,6 @@
 #include "host/program.h"
 #include "tools/icon/icon_pixels.h"
+#include "tools/title_picture/title_picture_bytes.h"
 #include "menu/menu.h"
 
 namespace {
@@ -15,10 +16,14 @@ const char kAbout[] =
 
 // The high-score table and the title picture.
 const char* const kDataFiles[] = {"korvalin.bst", "korvalin.ttl", nullptr};
+// The title picture as the build makes it, by which a recording may name it.
+const host::BuiltInFile kBuiltInFiles[] = {{"korvalin.ttl", title::kTitlePictureBytes, title::kTitlePictureSize},
+                                           {nullptr, nullptr, 0}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return host::runProgram(argc, argv, {"korvalinx", "Korva Linx", kAbout, icon::kIconRgba, icon::kIconSide, kDataFiles},
-                            korvalinxMain);
+    return host::runProgram(
+        argc, argv, {"korvalinx", "Korva Linx", kAbout, icon::kIconRgba, icon::kIconSide, kDataFiles, kBuiltInFiles},
+        korvalinxMain);
 }

@@ -38,7 +38,11 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     letOutputsWaitForReaders(false);
     if (!logs_.open(options.toneLogPath, options.frameLogPath, true, error)) return false;
     if (!options.recordPath.empty()) {
-        if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
+        std::vector<std::string> notes;
+        if (!recorder_.open(options.recordPath, {programName_, "its window", startOfDayUs_, options.files}, notes,
+                            error))
+            return false;
+        for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", programName_, note.c_str());
         lastWaitScreen_ = std::make_unique<ScreenState>();
     }
     const Machine& m = machine();
@@ -61,6 +65,7 @@ bool RealtimeBackend::startWindowSession(const WindowSettings& settings, int16_t
     session.frameLogPath = settings.frameLogPath;
     session.recordPath = settings.recordPath;
     session.toneLogPath = settings.toneLogPath;
+    session.files = settings.files;
     return startSession(session, error);
 }
 
@@ -129,6 +134,8 @@ void RealtimeBackend::tellRecordingFailure() {
 }
 
 void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
+    // A recording kept in memory has its picture taken by its keeper.
+    if (recorder_.shotPath().empty()) return;
     std::string error;
     const bool written = screen != nullptr ? writeScreenshot(*screen, recorder_.shotPath(), error)
                                            : writeScreenshot(recorder_.shotPath(), error);
@@ -178,6 +185,7 @@ void RealtimeBackend::endByClose(int64_t timeUs) {
         // The screen is still as the game left it before this wait.
         recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
         recorder_.recordClose(clock_.nowUs());
+        recorder_.recordEnd();
         tellRecordingFailure();
         writeFinalShot(nullptr);
     }
@@ -280,9 +288,10 @@ void RealtimeBackend::programEnded() {
     // wait found, and a replay takes its shot in that wait.
     if (recorder_.active() && waited_) {
         recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
-        tellRecordingFailure();
         writeFinalShot(lastWaitScreen_.get());
     }
+    recorder_.recordEnd();
+    tellRecordingFailure();
 }
 
 }  // namespace host

@@ -26,6 +26,7 @@ struct SessionOptions {
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: no recording
     std::string toneLogPath;   // empty: no tone log
+    ProgramFiles files;        // what a recording carries
 };
 
 class RealtimeBackend : public Backend {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/backend.h"
+#include "host/recording/carried_files.h"
 #include "host/settings/player_settings.h"
 
 #include <cstddef>
@@ -36,6 +37,7 @@ struct WindowSettings {
     std::string toneLogPath;   // empty: no tone log
     std::string soundLogPath;  // empty: the sound device's timing is not measured
     SettingsKeeper* keeper = nullptr;  // null: nothing is kept
+    ProgramFiles files;                // what a recording carries
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

@@ -43,12 +43,13 @@ struct Arrival {
 class FakePlatform final : public host::RealtimeBackend {
 public:
     // The machine is in its power-on state when a session starts.
-    bool start(const std::string& recordPath, const std::string& toneLogPath = "") {
+    bool start(const std::string& recordPath, const std::string& toneLogPath = "", host::ProgramFiles files = {}) {
         host::resetMachine();
         host::SessionOptions options;
         options.programName = "test";
         options.recordPath = recordPath;
         options.toneLogPath = toneLogPath;
+        options.files = files;
         std::string error;
         bool started = startSession(options, error);
         EXPECT_TRUE(started) << error;
@@ -406,6 +407,7 @@ TEST_F(RealtimeSession, RecordingCutByAFullDiskEndsWithAWholeLine) {
     std::string error;
     EXPECT_TRUE(host::parseScript(bytes, script, error)) << error;
     EXPECT_FALSE(script.events.empty());
+    EXPECT_EQ(script.end, host::RecordingEnd::None) << "a recording cut short has no end line";
     EXPECT_NE(said.find("cannot write the recording"), std::string::npos) << said;
     EXPECT_EQ(said.find("the recording ends here"), said.rfind("the recording ends here")) << "said twice: " << said;
 }
@@ -488,6 +490,100 @@ TEST_F(RealtimeSession, RecordingNamesEveryKindOfInput) {
     // Readings that do not change the machine are not written: the mouse's
     // 100 was overtaken by 140 before the wait ended.
     EXPECT_EQ(text.find(" mouse 100\n"), std::string::npos) << text;
+}
+
+// The recording names its program and version, carries what the folder
+// held of each data file as the session began (whole, by the digest of the
+// program's own copy, or as no file), and ends with the digest of all
+// before its last line.
+TEST_F(RealtimeSession, RecordingCarriesWhatItNeedsAndEndsWithItsDigest) {
+    static const uint8_t kOwnTitle[] = {0xFD, 1, 2, 3, 0, 0, 0};
+    const host::BuiltInFile builtIn[] = {{"title.ttl", kOwnTitle, sizeof kOwnTitle}, {nullptr, nullptr, 0}};
+    const char* const names[] = {"table.bst", "title.ttl", "other.dat", "empty.dat", nullptr};
+    const std::string table = "\"Anna      \",41\r\n";
+    struct Case {
+        const char* what;
+        std::string title;  // "" : the program's own
+        host::CarriedKind titleKind;
+    } cases[] = {{"the program's own title", "", host::CarriedKind::Digest},
+                 {"a title of the player's", "\xFD\x09\x09", host::CarriedKind::Bytes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir folder;
+        // A table from a DOS disk keeps its name in capitals.
+        test::writeFile(folder / "TABLE.BST", table);
+        test::writeFile(folder / "title.ttl",
+                        c.title.empty() ? std::string(reinterpret_cast<const char*>(kOwnTitle), sizeof kOwnTitle)
+                                        : c.title);
+        test::writeFile(folder / "empty.dat", "");
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        FakePlatform platform;
+        const auto recording = live / "session.txt";
+        const bool started = platform.start(recording.string(), "", {names, builtIn});
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(started);
+        platform.arrivals = busySession(platform.wallUs, true);
+        const std::vector<Seen> seenLive = playLive(platform);
+
+        const std::string text = test::readFile(recording);
+        host::Script script;
+        std::string error;
+        ASSERT_TRUE(host::parseScript(text, script, error, {"test", names})) << error << "\n" << text;
+        EXPECT_EQ(script.programName, "test");
+        EXPECT_EQ(script.programVersion, KL_VERSION);
+        ASSERT_EQ(script.files.size(), 4u) << text;
+        EXPECT_EQ(script.files[0].kind, host::CarriedKind::Bytes);
+        EXPECT_EQ(script.files[0].bytes, table);
+        EXPECT_EQ(script.files[1].kind, c.titleKind);
+        if (c.titleKind == host::CarriedKind::Bytes) {
+            EXPECT_EQ(script.files[1].bytes, c.title);
+        } else {
+            const std::string own(reinterpret_cast<const char*>(kOwnTitle), sizeof kOwnTitle);
+            EXPECT_EQ(script.files[1].digest, host::sha256Of(own));
+        }
+        EXPECT_EQ(script.files[2].kind, host::CarriedKind::None);
+        EXPECT_EQ(script.files[3].kind, host::CarriedKind::Bytes);
+        EXPECT_EQ(script.files[3].bytes, "");
+        EXPECT_EQ(script.end, host::RecordingEnd::Matches) << text;
+        // The end is the last line, after the final shot and the close.
+        const auto lines = test::readLines(recording);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines.back().rfind("end sha256 ", 0), 0u) << text;
+        EXPECT_NE(lines[lines.size() - 2].find(" close"), std::string::npos) << text;
+        // Still the same session when played again.
+        EXPECT_EQ(replay(recording, played.path()), seenLive);
+    }
+}
+
+// A file the recording cannot carry (too large, unreadable) gets no line,
+// and one line on standard error says so; the session goes on.
+TEST_F(RealtimeSession, FilesARecordingCannotCarryAreToldAndLeftOut) {
+    const char* const names[] = {"big.bst", "gone.ttl", "kept.bst", nullptr};
+    test::ScratchDir folder;
+    test::writeFile(folder / "big.bst", std::string(host::kCarriedFileMaxBytes + 1, 'x'));
+    std::filesystem::create_symlink("nowhere", folder / "gone.ttl");
+    test::writeFile(folder / "kept.bst", std::string(host::kCarriedFileMaxBytes, 'y'));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    FakePlatform platform;
+    const auto recording = live / "session.txt";
+    testing::internal::CaptureStderr();
+    const bool started = platform.start(recording.string(), "", {names, nullptr});
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(started);
+    platform.arrivals = busySession(platform.wallUs, false);
+    playLive(platform);
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parseScript(test::readFile(recording), script, error, {"test", names})) << error;
+    ASSERT_EQ(script.files.size(), 1u);
+    EXPECT_EQ(script.files[0].name, "kept.bst");
+    EXPECT_EQ(script.files[0].bytes.size(), host::kCarriedFileMaxBytes);
+    EXPECT_EQ(script.end, host::RecordingEnd::Matches);
+    EXPECT_EQ(said, "test: big.bst is larger than a recording carries (64 KiB), so the recording does not carry it\n"
+                    "test: gone.ttl cannot be read, so the recording does not carry it\n");
 }
 
 }  // namespace
