@@ -1,12 +1,13 @@
-// SHA-256, written as 64 lower-case hex digits: the key of a recording and
-// the check of its end line.
+// SHA-256 as 64 lower-case hex digits: the key of a recording.
 #pragma once
+
+#include "host/recording/sha256.h"
 
 #include <string>
 #include <string_view>
 
 namespace server {
 
-std::string sha256Hex(std::string_view bytes);
+inline std::string sha256Hex(std::string_view bytes) { return host::hexOf(host::sha256Of(bytes)); }
 
 }  // namespace server

@@ -1,8 +1,14 @@
 #include "server/rate_limiter.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace server {
+
+namespace {
+
+constexpr int64_t kMinuteUs = 60000000;
+
+}  // namespace
 
 RateLimiter::RateLimiter(int perMinute, Clock clock, size_t maxKeys)
     : perMinute_(perMinute), clock_(std::move(clock)), maxKeys_(maxKeys) {}
@@ -13,9 +19,8 @@ int64_t RateLimiter::steadyMicroseconds() {
 }
 
 void RateLimiter::forgetFullBuckets(int64_t nowUs) {
-    const double perUs = perMinute_ / 60e6;
     for (auto it = buckets_.begin(); it != buckets_.end();) {
-        if (it->second.tokens + static_cast<double>(nowUs - it->second.atUs) * perUs >= perMinute_) {
+        if (it->second.creditUs + (nowUs - it->second.atUs) >= kMinuteUs) {
             it = buckets_.erase(it);
         } else {
             ++it;
@@ -27,7 +32,7 @@ bool RateLimiter::allow(const std::string& key, int& retryAfterSeconds) {
     retryAfterSeconds = 0;
     if (perMinute_ <= 0) return true;
     const int64_t nowUs = clock_();
-    const double perUs = perMinute_ / 60e6;
+    const int64_t costUs = kMinuteUs / perMinute_;
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = buckets_.find(key);
     if (found == buckets_.end()) {
@@ -37,17 +42,16 @@ bool RateLimiter::allow(const std::string& key, int& retryAfterSeconds) {
             retryAfterSeconds = 60;
             return false;
         }
-        found = buckets_.emplace(key, Bucket{static_cast<double>(perMinute_), nowUs}).first;
+        found = buckets_.emplace(key, Bucket{kMinuteUs, nowUs}).first;
     }
     Bucket& bucket = found->second;
-    bucket.tokens = std::min<double>(perMinute_, bucket.tokens + static_cast<double>(nowUs - bucket.atUs) * perUs);
+    bucket.creditUs = std::min(kMinuteUs, bucket.creditUs + (nowUs - bucket.atUs));
     bucket.atUs = nowUs;
-    if (bucket.tokens >= 1) {
-        bucket.tokens -= 1;
+    if (bucket.creditUs >= costUs) {
+        bucket.creditUs -= costUs;
         return true;
     }
-    retryAfterSeconds = static_cast<int>(std::ceil((1 - bucket.tokens) / perUs / 1e6));
-    if (retryAfterSeconds < 1) retryAfterSeconds = 1;
+    retryAfterSeconds = static_cast<int>((costUs - bucket.creditUs + 999999) / 1000000);
     return false;
 }
 

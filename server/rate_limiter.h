@@ -27,8 +27,10 @@ public:
     static int64_t steadyMicroseconds();
 
 private:
+    // A bucket holds time: a minute of it when full, and each request
+    // takes a minute's share (60 s / perMinute), so that counting stays exact.
     struct Bucket {
-        double tokens;
+        int64_t creditUs;
         int64_t atUs;
     };
     void forgetFullBuckets(int64_t nowUs);

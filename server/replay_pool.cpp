@@ -157,7 +157,9 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1);
     if (kLimitAddressSpace) setLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
     setLimit(RLIMIT_FSIZE, 0, 0);    // no byte written to any file
-    setLimit(RLIMIT_NOFILE, 5, 5);   // 0 to 4 are open: no file can be opened
+    // 0, 1, 2 and the answer's 4 are open: no new descriptor, so no file,
+    // socket or pipe can be opened.
+    setLimit(RLIMIT_NOFILE, 3, 3);
     setLimit(RLIMIT_NPROC, 0, 0);    // no process of its own
     setLimit(RLIMIT_CORE, 0, 0);
 

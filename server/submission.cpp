@@ -2,7 +2,7 @@
 
 #include "host/headless/script.h"
 #include "host/pc/cp437.h"
-#include "server/digest.h"
+#include "server/games.h"
 
 #include <nlohmann/json.hpp>
 
@@ -124,23 +124,6 @@ private:
     bool sawRecording_ = false;
 };
 
-bool isDigestHex(std::string_view text) {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
 }  // namespace
 
 bool isPlainText(std::string_view text, size_t& badByte) {
@@ -188,8 +171,7 @@ bool checkRecording(std::string_view text, const SubmissionLimits& limits, Recor
     if (!isPlainText(text, badByte))
         return refuse(refusal, 422, "the recording is not a text of UTF-8 lines (byte " + std::to_string(badByte) + ")");
 
-    // Lines, their lengths, and where the last one starts.
-    size_t lastLineStart = 0;
+    // Lines and their lengths.
     size_t lines = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -200,47 +182,33 @@ bool checkRecording(std::string_view text, const SubmissionLimits& limits, Recor
             return refuse(refusal, 413,
                           "line " + std::to_string(lines) + " is longer than " + std::to_string(limits.maxLineBytes) +
                               " bytes");
-        if (end > start) lastLineStart = start;  // blank lines at the end do not count
         start = end + 1;
     }
     facts.lines = lines;
 
-    // The end line: the digest of every byte before it.
-    std::string_view last = text.substr(lastLineStart);
-    last = last.substr(0, last.find('\n'));
-    if (!last.empty() && last.back() == '\r') last.remove_suffix(1);
-    const std::vector<std::string_view> endWords = words(last);
-    if (endWords.empty() || endWords[0] != "end")
-        return refuse(refusal, 422, "the recording was cut short: it has no end line");
-    if (endWords.size() != 3 || endWords[1] != "sha256" || !isDigestHex(endWords[2]))
-        return refuse(refusal, 422, "the recording's end line is not \"end sha256\" and a digest");
-    if (sha256Hex(text.substr(0, lastLineStart)) != endWords[2])
-        return refuse(refusal, 422, "the recording was changed or damaged: its end digest does not match");
-
-    // The program and version, among the settings.
-    for (size_t start = 0; start < lastLineStart;) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::vector<std::string_view> line = words(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0][0] == '#') continue;
-        if (line[0] == "at") break;
-        if (line[0] == "program" && line.size() == 3) {
-            facts.program = line[1];
-            facts.version = line[2];
-            if (!facts.version.empty() && facts.version.back() == '\r') facts.version.pop_back();
-        }
-    }
-    if (facts.program.empty())
-        return refuse(refusal, 422, "the recording does not name its program and version (a program line)");
-    if (facts.program != "korvalinx" && facts.program != "korvalinx-classic")
-        return refuse(refusal, 422, "the recording is not of korvalinx or korvalinx-classic");
-
-    // The whole script, by the games' own rules.
+    // The whole script, by the games' own rules, then what makes it a
+    // recording: its program and version, and its end.
     host::Script script;
     std::string error;
     if (!host::parseScript(std::string(text), script, error))
         return refuse(refusal, 422, "the recording is not a script the game plays: " + error);
+    if (!script.isRecording())
+        return refuse(refusal, 422, "the recording does not name its program and version (a program line)");
+    facts.program = script.programName;
+    facts.version = script.programVersion;
+    const GameRules* game = findGame(facts.program);
+    if (!game) return refuse(refusal, 422, "the recording is not of korvalinx or korvalinx-classic");
+    for (const host::CarriedFile& file : script.files) {
+        bool read = false;
+        for (const char* const* name = game->dataFiles; *name; ++name) read = read || file.name == *name;
+        if (!read)
+            return refuse(refusal, 422,
+                          "line " + std::to_string(file.line) + ": " + facts.program + " reads no file " + file.name);
+    }
+    if (script.end == host::RecordingEnd::None)
+        return refuse(refusal, 422, "the recording was cut short: it has no end line");
+    if (script.end == host::RecordingEnd::Differs)
+        return refuse(refusal, 422, "the recording was changed or damaged: its end digest does not match");
     facts.sessionUs = script.events.empty() ? 0 : script.events.back().timeUs;
     if (facts.sessionUs > limits.maxSessionUs)
         return refuse(refusal, 413,
