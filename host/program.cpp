@@ -5,6 +5,7 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/pc/machine.h"
+#include "host/recording/recording_checks.h"
 #include "host/startup/message_text.h"
 #include "host/startup/platform.h"
 #include "host/realtime/session_recorder.h"
@@ -41,6 +42,8 @@ struct Options {
     bool runInBackground = false;
     bool sound = true;
     std::string headlessScript;
+    std::string replay;
+    bool strict = false;
     std::string frameLog;
     std::string record;
     std::string toneLog;
@@ -68,6 +71,11 @@ void printHelp(const ProgramInfo& info) {
         "                        minimised (by default the game stands still then)\n"
         "  --no-sound            play without a sound device\n"
         "  --headless SCRIPT     run without window and sound, on a virtual clock, fed by SCRIPT\n"
+        "  --replay FILE         watch the recording FILE in the window at play speed, on\n"
+        "                        the files it carries (Space pauses, Tab or Right held\n"
+        "                        plays 4 times as fast, Esc ends)\n"
+        "  --strict              refuse a recording made by another version, cut short,\n"
+        "                        or changed since (with --headless or --replay)\n"
         "  --frame-log FILE      write the time of every step, in microseconds, to FILE\n"
         "  --record FILE         write the session to FILE as a script that --headless plays\n"
         "                        again exactly; its last picture goes beside it (FILE.png)\n"
@@ -130,13 +138,13 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         auto takesValue = [](const std::string& o) {
             for (const char* name :
                  {"--size", "--scaling", "--aspect", "--volume", "--headless", "--frame-log", "--record", "--tone-log",
-                  "--sound-log"})
+                  "--sound-log", "--replay"})
                 if (o == name) return true;
             return false;
         };
         auto takesNoValue = [](const std::string& o) {
             for (const char* name : {"--fullscreen", "--window", "--mute", "--run-in-background", "--no-sound",
-                                     "--help", "-h", "--version", "-V"})
+                                     "--strict", "--help", "-h", "--version", "-V"})
                 if (o == name) return true;
             return false;
         };
@@ -157,6 +165,8 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
                 if (!(options.volume = parseVolume(v))) return badValue(v, "a whole number from 0 to 100");
             } else if (option == "--headless") {
                 options.headlessScript = v;
+            } else if (option == "--replay") {
+                options.replay = v;
             } else if (option == "--frame-log") {
                 options.frameLog = v;
             } else if (option == "--tone-log") {
@@ -179,11 +189,27 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             options.runInBackground = true;
         } else if (option == "--no-sound") {
             options.sound = false;
+        } else if (option == "--strict") {
+            options.strict = true;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
         } else {
             options.version = true;
         }
+    }
+    if (!options.replay.empty() && !options.headlessScript.empty()) {
+        std::fprintf(stderr, "%s: --replay watches a recording in the window; --headless plays it without one\n",
+                     info.name);
+        return kUsageError;
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        std::fprintf(stderr, "%s: --record records a session in the window; a replay is a recording already\n",
+                     info.name);
+        return kUsageError;
+    }
+    if (options.strict && options.headlessScript.empty() && options.replay.empty()) {
+        std::fprintf(stderr, "%s: --strict goes with --headless or --replay\n", info.name);
+        return kUsageError;
     }
     if (!options.record.empty() && !options.headlessScript.empty()) {
         std::fprintf(stderr, "%s: --record records a session in the window; a headless run is a script already\n",
@@ -252,10 +278,20 @@ PlayerSettings settingsForRun(const PlayerSettings& fromFile, const Options& opt
     return settings;
 }
 
+// The notes on a recording, one line each, before it plays; with --strict
+// the first refuses it.
+bool notesAllowPlay(const ProgramInfo& info, const std::vector<RecordingNote>& notes, bool strict) {
+    for (const RecordingNote& note : notes) {
+        std::fprintf(stderr, "%s: %s\n", info.name, note.said(strict).c_str());
+        if (strict) return false;
+    }
+    return true;
+}
+
 std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInfo& info, int& status) {
     Script script;
     std::string error;
-    if (!loadScriptFile(options.headlessScript, script, error)) {
+    if (!loadScriptFile(options.headlessScript, script, error, ScriptRules{info.name, info.dataFiles})) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = kUsageError;
         return nullptr;
@@ -269,6 +305,24 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
     }
     if (!outputsSpareTheInputs(info, inputs, outputs)) {
         status = kUsageError;
+        return nullptr;
+    }
+    // A recording's files go into the folder, where none of their names is.
+    const std::string shown = printableValue(options.headlessScript, 200);
+    std::vector<RecordingNote> notes = recordingNotes(script, shown);
+    FolderSeeding seeding;
+    if (!checkCurrentFolder(script, shown, info.builtInFiles, notes, seeding, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = kUsageError;
+        return nullptr;
+    }
+    if (!notesAllowPlay(info, notes, options.strict)) {
+        status = kUsageError;
+        return nullptr;
+    }
+    if (!seedCurrentFolder(seeding, shown, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = 1;
         return nullptr;
     }
     auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
