@@ -3,14 +3,14 @@
 namespace server {
 
 bool findConfirmedRuns(const GameRules& game, const std::optional<std::string>& initial,
-                       const std::vector<TableSave>& saves, std::vector<ConfirmedRun>& runs, std::string& reason) {
+                       const std::vector<std::string>& saves, std::vector<ConfirmedRun>& runs, std::string& reason) {
     runs.clear();
     // The table before each save, as the save itself read and rewrote it
     // (a name the file cannot carry comes back changed, in every place).
     std::vector<TableEntry> before = game.rewritten(game.readTable(initial ? &*initial : nullptr));
     bool fileExisted = initial.has_value();
     for (size_t s = 0; s < saves.size(); ++s) {
-        const std::vector<TableEntry> after = game.readTable(&saves[s].bytes);
+        const std::vector<TableEntry> after = game.readTable(&saves[s]);
         size_t place = 0;
         while (place < after.size() && after[place] == before[place]) ++place;
         if (place == after.size()) {
@@ -29,7 +29,7 @@ bool findConfirmedRuns(const GameRules& game, const std::optional<std::string>& 
                 return false;
             }
         }
-        runs.push_back(ConfirmedRun{after[place].nameCp437, after[place].seconds, saves[s].atUs});
+        runs.push_back(ConfirmedRun{after[place].nameCp437, after[place].seconds});
         before = after;
         fileExisted = true;
     }

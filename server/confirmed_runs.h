@@ -14,14 +14,9 @@
 
 namespace server {
 
-struct TableSave {
-    std::string bytes;
-    int64_t atUs = 0;  // machine time of the save
-};
-
 // initial: the table file the session started with (none: no file). False,
 // with the reason, when a save is not the table before with one run put in.
 bool findConfirmedRuns(const GameRules& game, const std::optional<std::string>& initial,
-                       const std::vector<TableSave>& saves, std::vector<ConfirmedRun>& runs, std::string& reason);
+                       const std::vector<std::string>& saves, std::vector<ConfirmedRun>& runs, std::string& reason);
 
 }  // namespace server

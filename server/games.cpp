@@ -1,16 +1,13 @@
 #include "server/games.h"
 
-#include "classic/classic.h"
+#include "classic/program_info.h"
 #include "classic/top_ten.h"
 #include "highscores/high_score_parts.h"
-#include "menu/menu.h"
+#include "program_info.h"
 
 namespace server {
 
 namespace {
-
-const char* const kKorvalinxFiles[] = {"korvalin.bst", "korvalin.ttl", nullptr};
-const char* const kClassicFiles[] = {"korva.bst", nullptr};
 
 std::vector<TableEntry> placesOf(const HighScoreTable& table) {
     std::vector<TableEntry> places;
@@ -69,10 +66,10 @@ std::vector<TableEntry> rewrittenTopTen(const std::vector<TableEntry>& places) {
     return readTopTen(&bytes);
 }
 
-const GameRules kKorvalinx{"korvalinx",  "Korva Linx",  "korvalin.bst", korvalinxMain,
-                           kKorvalinxFiles, readHighScores, rewrittenHighScores};
-const GameRules kClassic{"korvalinx-classic", "Korva Linx Classic", "korva.bst", classic::classicMain,
-                         kClassicFiles,       readTopTen,           rewrittenTopTen};
+const GameRules kKorvalinx{"korvalinx",   "Korva Linx",   "korvalin.bst", korvalinxProgram,
+                           korvalinxMain, readHighScores, rewrittenHighScores};
+const GameRules kClassic{"korvalinx-classic", "Korva Linx Classic", "korva.bst",    classic::classicProgram,
+                         classic::classicMain, readTopTen,          rewrittenTopTen};
 
 }  // namespace
 

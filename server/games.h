@@ -3,6 +3,8 @@
 // own reader.
 #pragma once
 
+#include "host/program.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +22,10 @@ struct GameRules {
     const char* name;       // the program's name, as a recording's program line gives it
     const char* title;      // as the page shows it
     const char* tableFile;  // lower case
+    // As the program hands them to the host: its names, the files it reads
+    // (dataFiles), the title picture it carries; and its entry point.
+    const host::ProgramInfo& (*program)();
     void (*entry)();
-    const char* const* dataFiles;  // ended by a null pointer
     // The ten places of a table file's bytes, read as the game reads them;
     // null: the table of a folder without the file.
     std::vector<TableEntry> (*readTable)(const std::string* bytes);

@@ -1,5 +1,6 @@
 #include "server/replay_job.h"
 
+#include "server/confirmed_runs.h"
 #include "server/game_replay.h"
 #include "server/games.h"
 
@@ -62,7 +63,7 @@ std::string runReplayJob(const std::string& request) {
             answer["reason"] = reason;
         }
         for (const ConfirmedRun& run : runs)
-            answer["runs"].push_back({{"name", hexOfBytes(run.nameCp437)}, {"seconds", run.seconds}, {"atUs", run.savedAtUs}});
+            answer["runs"].push_back({{"name", hexOfBytes(run.nameCp437)}, {"seconds", run.seconds}});
     }
     // Reasons are the game's own lines, in whatever bytes: as JSON, valid.
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -83,7 +84,6 @@ bool readReplayAnswer(const std::string& text, ReplayAnswer& out) {
                 !run["seconds"].is_number_integer())
                 return false;
             confirmed.seconds = run["seconds"].get<int>();
-            if (run.contains("atUs") && run["atUs"].is_number_integer()) confirmed.savedAtUs = run["atUs"].get<int64_t>();
             out.runs.push_back(confirmed);
         }
     }

@@ -200,7 +200,7 @@ bool checkRecording(std::string_view text, const SubmissionLimits& limits, Recor
     if (!game) return refuse(refusal, 422, "the recording is not of korvalinx or korvalinx-classic");
     for (const host::CarriedFile& file : script.files) {
         bool read = false;
-        for (const char* const* name = game->dataFiles; *name; ++name) read = read || file.name == *name;
+        for (const char* const* name = game->program().dataFiles; *name; ++name) read = read || file.name == *name;
         if (!read)
             return refuse(refusal, 422,
                           "line " + std::to_string(file.line) + ": " + facts.program + " reads no file " + file.name);

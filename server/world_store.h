@@ -25,7 +25,6 @@ int schemaVersion(Connection& connection);
 struct ConfirmedRun {
     std::string nameCp437;  // as the table holds it
     int seconds = 0;
-    int64_t savedAtUs = 0;  // machine time of the save in the session
 };
 
 struct NewRecording {
@@ -47,7 +46,6 @@ struct StoredRun {
     bool hidden = false;
     std::string version;
     std::string digest;
-    int64_t savedAtUs = 0;
 };
 
 struct StoredRecording {

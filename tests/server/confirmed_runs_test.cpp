@@ -8,8 +8,6 @@
 
 namespace {
 
-using server::TableSave;
-
 const server::GameRules& korvalinx() { return *server::findGame("korvalinx"); }
 const server::GameRules& classic() { return *server::findGame("korvalinx-classic"); }
 
@@ -33,11 +31,9 @@ std::string topTen(const std::vector<std::pair<std::string, int>>& places) {
 
 std::string found(const server::GameRules& game, const std::optional<std::string>& initial,
                   const std::vector<std::string>& saves) {
-    std::vector<TableSave> made;
-    for (size_t i = 0; i < saves.size(); ++i) made.push_back({saves[i], static_cast<int64_t>(i + 1)});
     std::vector<server::ConfirmedRun> runs;
     std::string reason;
-    if (!server::findConfirmedRuns(game, initial, made, runs, reason)) return "refused: " + reason;
+    if (!server::findConfirmedRuns(game, initial, saves, runs, reason)) return "refused: " + reason;
     std::string text;
     for (const auto& run : runs) text += "[" + run.nameCp437 + "] " + std::to_string(run.seconds) + ";";
     return text;

@@ -63,10 +63,10 @@ TEST_P(WorldStoreTest, SchemaIsMadeOnceAndANewerOneIsRefused) {
 
 TEST_P(WorldStoreTest, TheSameRecordingTwiceIsStoredOnce) {
     WorldStore store(*connection_);
-    const auto first = store.add(recording("d1", {{"Anna      ", 95, 1}, {"Bob       ", 20, 2}}));
+    const auto first = store.add(recording("d1", {{"Anna      ", 95}, {"Bob       ", 20}}));
     EXPECT_TRUE(first.added);
     ASSERT_EQ(first.runs.size(), 2u);
-    const auto second = store.add(recording("d1", {{"Anna      ", 95, 1}, {"Bob       ", 20, 2}}));
+    const auto second = store.add(recording("d1", {{"Anna      ", 95}, {"Bob       ", 20}}));
     EXPECT_FALSE(second.added);
     ASSERT_EQ(second.runs.size(), 2u);
     EXPECT_EQ(second.runs[0].id, first.runs[0].id);
@@ -82,7 +82,7 @@ TEST_P(WorldStoreTest, SentAtOnceFromManyConnectionsItIsStillOneRecording) {
         senders.emplace_back([&, i] {
             std::unique_ptr<server::Connection> own = database_->connect();
             WorldStore store(*own);
-            ids[i] = store.add(recording("same", {{"Anna      ", 95, 1}})).runs.at(0).id;
+            ids[i] = store.add(recording("same", {{"Anna      ", 95}})).runs.at(0).id;
         });
     }
     for (std::thread& sender : senders) sender.join();
@@ -92,10 +92,10 @@ TEST_P(WorldStoreTest, SentAtOnceFromManyConnectionsItIsStillOneRecording) {
 
 TEST_P(WorldStoreTest, TheTableIsBestFirstWithTiesInTheOrderTheyCame) {
     WorldStore store(*connection_);
-    store.add(recording("a", {{"Anna", 50, 1}}));
-    store.add(recording("b", {{"Bob", 70, 1}}));
-    store.add(recording("c", {{"Cleo", 50, 1}}));
-    store.add(recording("d", {{"Dora", 90, 1}}, 1000, "korvalinx-classic"));
+    store.add(recording("a", {{"Anna", 50}}));
+    store.add(recording("b", {{"Bob", 70}}));
+    store.add(recording("c", {{"Cleo", 50}}));
+    store.add(recording("d", {{"Dora", 90}}, 1000, "korvalinx-classic"));
     const auto table = store.table("korvalinx", 0, 100);
     EXPECT_EQ(names(table), "Bob=70;Anna=50;Cleo=50;");
     EXPECT_EQ(store.place(table[0], 0), 1);
@@ -107,8 +107,8 @@ TEST_P(WorldStoreTest, TheTableIsBestFirstWithTiesInTheOrderTheyCame) {
 
 TEST_P(WorldStoreTest, APeriodHoldsOnlyTheRunsThatCameWithinIt) {
     WorldStore store(*connection_);
-    store.add(recording("old", {{"Alt", 99, 1}}, 1000));
-    store.add(recording("new", {{"Neu", 10, 1}}, 5000));
+    store.add(recording("old", {{"Alt", 99}}, 1000));
+    store.add(recording("new", {{"Neu", 10}}, 5000));
     EXPECT_EQ(names(store.table("korvalinx", 4000, 100)), "Neu=10;");
     const auto recent = store.table("korvalinx", 4000, 100);
     EXPECT_EQ(store.place(recent[0], 4000), 1);
@@ -117,8 +117,8 @@ TEST_P(WorldStoreTest, APeriodHoldsOnlyTheRunsThatCameWithinIt) {
 
 TEST_P(WorldStoreTest, AHiddenRunLeavesTheTableAndItsRecordingIsNotGiven) {
     WorldStore store(*connection_);
-    const int64_t id = store.add(recording("h", {{"Mogel", 99, 1}})).runs.at(0).id;
-    store.add(recording("k", {{"Ehrlich", 10, 1}}));
+    const int64_t id = store.add(recording("h", {{"Mogel", 99}})).runs.at(0).id;
+    store.add(recording("k", {{"Ehrlich", 10}}));
     EXPECT_TRUE(store.recordingOf(id).has_value());
     EXPECT_TRUE(store.setHidden(id, true));
     EXPECT_EQ(names(store.table("korvalinx", 0, 100)), "Ehrlich=10;");
@@ -133,7 +133,7 @@ TEST_P(WorldStoreTest, NamesWithSqlAndHtmlAreKeptAsTheTextTheyAre) {
     WorldStore store(*connection_);
     const std::vector<std::string> typed = {"'; DROP TA", "<b>x</b>\"", "Robert'); ", "\x84\x94\x81\xe1 \\%_"};
     for (size_t i = 0; i < typed.size(); ++i)
-        store.add(recording("n" + std::to_string(i), {{typed[i], static_cast<int>(40 - i), 1}}));
+        store.add(recording("n" + std::to_string(i), {{typed[i], static_cast<int>(40 - i)}}));
     const auto table = store.table("korvalinx", 0, 100);
     ASSERT_EQ(table.size(), typed.size());
     EXPECT_EQ(table[0].name, "'; DROP TA");
