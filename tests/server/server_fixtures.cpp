@@ -1,7 +1,6 @@
 #include "server_fixtures.h"
 
-#include "host/recording/base64.h"
-#include "host/recording/sha256.h"
+#include "support/recordings.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,14 +27,13 @@ namespace {
 
 bool runningAsRoot() { return geteuid() == 0; }
 
-std::string header(const std::string& program, bool withProgram, const std::string& settings) {
-    std::string text = "# A session of " + program + " " + KL_VERSION + ", made by the server's tests.\n";
-    if (withProgram) text += "program " + program + " " + KL_VERSION + "\n";
+std::string header(const std::string& program, bool withProgram, const std::string& settings,
+                   const std::string& version = KL_VERSION) {
+    std::string text = "# A session of " + program + " " + version + ", made by the server's tests.\n";
+    if (withProgram) text += "program " + program + " " + version + "\n";
     text += "start 12:00:00\nmouse yes\njoystick yes\n" + settings;
     return text;
 }
-
-std::string endLine(const std::string& text) { return "end sha256 " + host::hexOf(host::sha256Of(text)) + "\n"; }
 
 // The owner of the folders the server and PostgreSQL run in.
 void handToNobody(const fs::path& path) {
@@ -94,13 +92,16 @@ const std::string& serverExecutable() {
 }  // namespace
 
 std::string sealed(const std::string& program, const std::string& events, const std::string& settings) {
-    const std::string text = header(program, true, settings) + events;
-    return text + endLine(text);
+    return test::withEndLine(header(program, true, settings) + events);
+}
+
+std::string sealedBy(const std::string& version, const std::string& program, const std::string& events,
+                     const std::string& settings) {
+    return test::withEndLine(header(program, true, settings, version) + events);
 }
 
 std::string sealedWithout(const std::string& program, const std::string& events) {
-    const std::string text = header(program, false, "") + events;
-    return text + endLine(text);
+    return test::withEndLine(header(program, false, "") + events);
 }
 
 std::string unsealed(const std::string& program, const std::string& events, const std::string& settings) {
@@ -118,12 +119,7 @@ std::string changed(std::string text, const std::string& from, const std::string
 
 std::string resealed(const std::string& text) {
     const size_t end = text.rfind("end sha256 ");
-    const std::string body = text.substr(0, end == std::string::npos ? text.size() : end);
-    return body + endLine(body);
-}
-
-std::string carriedFile(const std::string& name, const std::string& bytes) {
-    return "file " + name + " base64 " + host::base64Of(bytes) + "\n";
+    return test::withEndLine(text.substr(0, end == std::string::npos ? text.size() : end));
 }
 
 std::string emptyHighScores() {
@@ -132,18 +128,18 @@ std::string emptyHighScores() {
     return table;
 }
 
-std::string korvalinxSession(const std::string& typedName) {
+std::string korvalinxSession(const std::string& typedName, const std::string& table) {
     // The title, the menu's first entry; the ball standing still is hit
     // within three seconds, and the table asks for the name at 7 s.
     return sealed("korvalinx",
                   "at 1 key Enter\nat 2 key Enter\nat 8 type " + typedName + "\nat 8.5 key Enter\nat 10 key Esc\n",
-                  carriedFile("korvalin.bst", emptyHighScores()) + "file korvalin.ttl none\n");
+                  test::carriedWhole("korvalin.bst", table) + test::carriedNone("korvalin.ttl"));
 }
 
 std::string classicSession(const std::string& typedName) {
     return sealed("korvalinx-classic",
                   "at 0.5 key Enter\nat 5 type " + typedName + "\nat 5 key Enter\nat 6 key x\nat 7 key Esc\n",
-                  "file korva.bst none\n");
+                  test::carriedNone("korva.bst"));
 }
 
 // ---- PostgreSQL

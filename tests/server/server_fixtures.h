@@ -15,6 +15,9 @@ namespace serverTest {
 // line, start time, settings (file lines and the like), the events and its
 // end line with the digest of all before.
 std::string sealed(const std::string& program, const std::string& events, const std::string& settings = "");
+// The same as recorded by another version.
+std::string sealedBy(const std::string& version, const std::string& program, const std::string& events,
+                     const std::string& settings);
 // The same without the program line, or without the end line.
 std::string sealedWithout(const std::string& program, const std::string& events);
 std::string unsealed(const std::string& program, const std::string& events, const std::string& settings = "");
@@ -24,15 +27,13 @@ std::string changed(std::string text, const std::string& from, const std::string
 // what someone who edits a recording on purpose sends.
 std::string resealed(const std::string& text);
 
-// A "file NAME base64 ..." line for bytes.
-std::string carriedFile(const std::string& name, const std::string& bytes);
 // korvalin.bst with ten empty places of 0 seconds: any run enters it.
 std::string emptyHighScores();
 
 // A korvalinx session: one run started from the menu, the ball left
 // standing, and the name typed into the table (a table of 0 seconds, so
 // that the short run enters it); then the menu ends the program.
-std::string korvalinxSession(const std::string& typedName);
+std::string korvalinxSession(const std::string& typedName, const std::string& table = emptyHighScores());
 // A korvalinx-classic session in a folder without a list: one run, the
 // name typed at place 1 of a new list, the intro ended.
 std::string classicSession(const std::string& typedName);
