@@ -62,9 +62,10 @@ WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 # evilwm: the window manager under which the window must open whole on small screens.
 # iproute2: ss, which shows where `make serve` listens.
 # postgresql: a server the world table's tests start for themselves; openssl:
-# the certificate of their HTTPS case.
+# the certificate of their HTTPS case; curl: what a window test sent, as the
+# server shows it.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
-                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 postgresql openssl \
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 postgresql openssl curl \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
