@@ -33,9 +33,9 @@ bool splitUrl(const std::string& url, std::string& origin, std::string& path) {
 void printHelp() {
     std::printf(
         "Usage: korvalinx-submit [OPTION]... URL FILE\n"
-        "Sends FILE, a recording made with --record by korvalinx or korvalinx-classic,\n"
-        "to the world table at URL (https://world.example.org/), which replays it and\n"
-        "keeps each run of it that ended with a name in the table.\n"
+        "Sends FILE, a session recorded by korvalinx or korvalinx-classic, to the world\n"
+        "table at URL (https://world.example.org/), which replays it and keeps each run\n"
+        "of it that ended with a name in the table.\n"
         "Options:\n"
         "  --name NAME        the name the run was saved with: refused unless it was\n"
         "  --seconds N        the run's time: refused unless the replay gives it\n"
