@@ -22,17 +22,19 @@ namespace server {
 namespace {
 
 // The sanitizers reserve terabytes of address space for their shadow
-// memory: a limit on it would stop them, so those builds go without.
+// memory, and look at memory through pipes of their own: a limit on either
+// would stop them, so those builds go without the address space limit and
+// leave their checks a few descriptors.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLimitAddressSpace = false;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kLimitAddressSpace = false;
+constexpr bool kSanitized = true;
 #else
-constexpr bool kLimitAddressSpace = true;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr bool kLimitAddressSpace = true;
+constexpr bool kSanitized = false;
 #endif
 
 // The one message on the control socket: a job, with its request (a sealed
@@ -155,11 +157,12 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     close(3);
 
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1);
-    if (kLimitAddressSpace) setLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
+    if (!kSanitized) setLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
     setLimit(RLIMIT_FSIZE, 0, 0);    // no byte written to any file
     // 0, 1, 2 and the answer's 4 are open: no new descriptor, so no file,
     // socket or pipe can be opened.
-    setLimit(RLIMIT_NOFILE, 3, 3);
+    const rlim_t descriptors = kSanitized ? 16 : 3;
+    setLimit(RLIMIT_NOFILE, descriptors, descriptors);
     setLimit(RLIMIT_NPROC, 0, 0);    // no process of its own
     setLimit(RLIMIT_CORE, 0, 0);
 
