@@ -23,7 +23,7 @@ using serverTest::korvalinxSession;
 
 constexpr const char* kToken = "moderator-token-0123456789";
 
-enum class Kind { Sqlite, Postgres };
+using serverTest::Kind;
 
 struct Reply {
     int status = 0;
@@ -39,13 +39,8 @@ struct Reply {
 class HttpApiTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        if (GetParam() == Kind::Sqlite) {
-            database_ = (folder_ / "world.db").string();
-        } else {
-            serverTest::Postgres* postgres = serverTest::Postgres::shared();
-            if (!postgres) GTEST_SKIP() << "PostgreSQL is not installed";
-            database_ = postgres->newDatabase();
-        }
+        database_ = serverTest::freshDatabase(GetParam(), folder_);
+        if (database_.empty()) GTEST_SKIP() << "PostgreSQL is not installed";
         std::ofstream(folder_ / "token") << kToken << "\n";
     }
 
@@ -294,7 +289,7 @@ TEST_P(HttpApiTest, AClientPastItsRateIsToldToWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, HttpApiTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
-                         [](const auto& param) { return param.param == Kind::Sqlite ? "Sqlite" : "Postgres"; });
+                         [](const auto& param) { return serverTest::kindName(param.param); });
 
 TEST(HttpApi, APostgresServerThatIsDownGives503AndThenWorksAgain) {
     serverTest::Postgres* postgres = serverTest::Postgres::shared();

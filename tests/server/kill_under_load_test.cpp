@@ -17,18 +17,14 @@
 
 namespace {
 
-enum class Kind { Sqlite, Postgres };
+using serverTest::Kind;
 
 class KillUnderLoadTest : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(KillUnderLoadTest, EveryAcknowledgedRunOutlivesTheKill) {
     serverTest::ServerFolder folder;
-    std::string database = (folder / "world.db").string();
-    if (GetParam() == Kind::Postgres) {
-        serverTest::Postgres* postgres = serverTest::Postgres::shared();
-        if (!postgres) GTEST_SKIP() << "PostgreSQL is not installed";
-        database = postgres->newDatabase();
-    }
+    const std::string database = serverTest::freshDatabase(GetParam(), folder);
+    if (database.empty()) GTEST_SKIP() << "PostgreSQL is not installed";
     const std::vector<std::string> options{"--database", database, "--submissions-per-minute", "0",
                                            "--requests-per-minute", "0", "--replay-workers", "4"};
     auto server = std::make_unique<serverTest::ServerProcess>(options);
@@ -98,6 +94,6 @@ TEST_P(KillUnderLoadTest, EveryAcknowledgedRunOutlivesTheKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, KillUnderLoadTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
-                         [](const auto& param) { return param.param == Kind::Sqlite ? "Sqlite" : "Postgres"; });
+                         [](const auto& param) { return serverTest::kindName(param.param); });
 
 }  // namespace

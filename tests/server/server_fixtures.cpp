@@ -214,6 +214,14 @@ std::string Postgres::newDatabase() {
 
 // ---- The server program
 
+std::string kindName(Kind kind) { return kind == Kind::Sqlite ? "Sqlite" : "Postgres"; }
+
+std::string freshDatabase(Kind kind, const ServerFolder& folder) {
+    if (kind == Kind::Sqlite) return (folder / "world.db").string();
+    Postgres* postgres = Postgres::shared();
+    return postgres ? postgres->newDatabase() : std::string();
+}
+
 ServerFolder::ServerFolder() : path_(reachableFolder("korvalinx-world")) {}
 
 ServerFolder::~ServerFolder() {

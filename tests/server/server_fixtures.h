@@ -63,6 +63,16 @@ private:
     int databases_ = 0;
 };
 
+// The two databases the world table runs on, each test of the server on both.
+enum class Kind { Sqlite, Postgres };
+std::string kindName(Kind kind);
+
+class ServerFolder;
+// A fresh database of that kind: a file in folder, or a database on the
+// shared PostgreSQL server. Empty when PostgreSQL is not installed (the
+// caller skips).
+std::string freshDatabase(Kind kind, const ServerFolder& folder);
+
 // korvalinx-server started with the options on a free port, as nobody when
 // the tests run as root; waits until it listens.
 class ServerProcess {

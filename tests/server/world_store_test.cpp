@@ -19,18 +19,13 @@ using server::NewRecording;
 using server::StoredRun;
 using server::WorldStore;
 
-enum class Kind { Sqlite, Postgres };
+using serverTest::Kind;
 
 class WorldStoreTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        if (GetParam() == Kind::Sqlite) {
-            location_ = (folder_ / "world.db").string();
-        } else {
-            serverTest::Postgres* postgres = serverTest::Postgres::shared();
-            if (!postgres) GTEST_SKIP() << "PostgreSQL is not installed";
-            location_ = postgres->newDatabase();
-        }
+        location_ = serverTest::freshDatabase(GetParam(), folder_);
+        if (location_.empty()) GTEST_SKIP() << "PostgreSQL is not installed";
         database_ = server::openDatabase(location_, 5000);
         connection_ = database_->connect();
         server::migrateSchema(*connection_);
@@ -144,7 +139,7 @@ TEST_P(WorldStoreTest, NamesWithSqlAndHtmlAreKeptAsTheTextTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, WorldStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
-                         [](const auto& param) { return param.param == Kind::Sqlite ? "Sqlite" : "Postgres"; });
+                         [](const auto& param) { return serverTest::kindName(param.param); });
 
 TEST(WorldStore, AnUnreachablePostgresServerIsUnavailableNotAnError) {
     EXPECT_THROW(server::openDatabase("postgresql:///none?host=/nonexistent-folder", 1000)->connect(),
