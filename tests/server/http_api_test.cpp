@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -288,6 +289,19 @@ TEST_P(HttpApiTest, AClientPastItsRateIsToldToWait) {
     EXPECT_EQ(request("GET", "/api/v1/table").status, 200) << "reading is limited on its own";
 }
 
+TEST_P(HttpApiTest, TheForwardedAddressCountsOnlyFromATrustedProxy) {
+    start({"--submissions-per-minute", "1", "--trusted-proxy", "127.0.0.1"});
+    EXPECT_EQ(submit(classicSession("P1"), json::object(), {{"X-Forwarded-For", "198.51.100.1"}}).status, 201);
+    EXPECT_EQ(submit(classicSession("P2"), json::object(), {{"X-Forwarded-For", "198.51.100.2"}}).status, 201)
+        << "another client behind the proxy";
+    EXPECT_EQ(submit(classicSession("P3"), json::object(), {{"X-Forwarded-For", "198.51.100.1"}}).status, 429);
+    server_.reset();
+    start({"--submissions-per-minute", "1"});
+    EXPECT_EQ(submit(classicSession("Q1"), json::object(), {{"X-Forwarded-For", "198.51.100.1"}}).status, 201);
+    EXPECT_EQ(submit(classicSession("Q2"), json::object(), {{"X-Forwarded-For", "198.51.100.2"}}).status, 429)
+        << "without a trusted proxy the header names nobody";
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, HttpApiTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
                          [](const auto& param) { return serverTest::kindName(param.param); });
 
@@ -311,6 +325,34 @@ TEST(HttpApi, APostgresServerThatIsDownGives503AndThenWorksAgain) {
     auto up = client.Post("/api/v1/runs", classicSession("Ann"), "text/plain");
     ASSERT_TRUE(up);
     EXPECT_EQ(up->status, 201) << up->body;
+}
+
+TEST(HttpApi, ServersStartedTogetherShareOnePostgresDatabase) {
+    serverTest::Postgres* postgres = serverTest::Postgres::shared();
+    if (!postgres) GTEST_SKIP() << "PostgreSQL is not installed";
+    const std::string database = postgres->newDatabase();
+    const std::vector<std::string> options{"--database", database, "--submissions-per-minute", "0"};
+    // Both make the schema at once: one waits for the other.
+    std::unique_ptr<serverTest::ServerProcess> first, second;
+    std::thread starting([&] { first = std::make_unique<serverTest::ServerProcess>(options); });
+    second = std::make_unique<serverTest::ServerProcess>(options);
+    starting.join();
+    ASSERT_TRUE(first->running()) << first->errorOutput();
+    ASSERT_TRUE(second->running()) << second->errorOutput();
+    httplib::Client a("127.0.0.1", first->port()), b("127.0.0.1", second->port());
+    a.set_read_timeout(60, 0);
+    b.set_read_timeout(60, 0);
+    auto one = a.Post("/api/v1/runs", classicSession("Erster"), "text/plain");
+    auto two = b.Post("/api/v1/runs", classicSession("Zweiter"), "text/plain");
+    auto again = b.Post("/api/v1/runs", classicSession("Erster"), "text/plain");
+    ASSERT_TRUE(one && two && again);
+    EXPECT_EQ(one->status, 201) << one->body;
+    EXPECT_EQ(two->status, 201) << two->body;
+    EXPECT_EQ(again->status, 200) << "the other server had it: " << again->body;
+    EXPECT_EQ(json::parse(again->body)["run"]["id"], json::parse(one->body)["run"]["id"]);
+    auto table = a.Get("/api/v1/table?game=korvalinx-classic");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(json::parse(table->body)["runs"].size(), 2u);
 }
 
 TEST(HttpApi, ALockedSqliteFileGives503) {

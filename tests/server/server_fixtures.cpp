@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -230,7 +231,7 @@ ServerFolder::~ServerFolder() {
 }
 
 ServerProcess::ServerProcess(const std::vector<std::string>& options) {
-    static int count = 0;
+    static std::atomic<int> count{0};
     errorFile_ = fs::temp_directory_path() / ("korvalinx-server-" + std::to_string(getpid()) + "-" +
                                               std::to_string(++count) + ".err");
     std::vector<std::string> argv;
