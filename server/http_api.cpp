@@ -173,6 +173,8 @@ void HttpApi::install(httplib::Server& server) {
     server.set_payload_max_length(config_.submission.maxBytes);
     // An answer goes out at once, not after the client's delayed ACK.
     server.set_tcp_nodelay(true);
+    // A page loads its files over a few connections kept open.
+    server.set_keep_alive_max_count(100);
     server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "same-origin"}});
 
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
