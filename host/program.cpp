@@ -320,17 +320,36 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
-    if (!seedCurrentFolder(seeding, shown, error)) {
+    auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
+    // The files go into the folder only for a run that starts.
+    if (!backend || !seedCurrentFolder(seeding, shown, error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = 1;
         return nullptr;
     }
-    auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
-    if (!backend) {
-        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
-        status = 1;
-    }
     return backend;
+}
+
+// The recording --replay watches, told of as --headless tells of it, and
+// the files it carries put into folder, which the game then reads instead
+// of the current folder. Null, with the status, when it cannot be watched.
+std::shared_ptr<Script> loadReplay(const Options& options, const ProgramInfo& info, MemoryFolder& folder,
+                                   int& status) {
+    auto script = std::make_shared<Script>();
+    std::string error;
+    if (!loadScriptFile(options.replay, *script, error, ScriptRules{info.name, info.dataFiles})) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = kUsageError;
+        return nullptr;
+    }
+    const std::string shown = printableValue(options.replay, 200);
+    std::vector<RecordingNote> notes = recordingNotes(*script, shown);
+    seedMemoryFolder(*script, shown, info.builtInFiles, folder, notes);
+    if (!notesAllowPlay(info, notes, options.strict)) {
+        status = kUsageError;
+        return nullptr;
+    }
+    return script;
 }
 
 int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
@@ -349,7 +368,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         return printed(info, outputWasClosed, "version");
     }
     if (options.headlessScript.empty() &&
-        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {}},
+        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {options.replay}},
                                {{"--frame-log", options.frameLog},
                                 {"--tone-log", options.toneLog},
                                 {"--sound-log", options.soundLog},
@@ -362,13 +381,18 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     // The keeper outlives the back end, which tells it of the last changes as it closes.
     std::unique_ptr<SettingsFileKeeper> keeper;
     std::unique_ptr<Backend> backend;
+    // A watched replay reads its own files, and none of the player's.
+    MemoryFolder replayFolder;
+    std::shared_ptr<Script> replay;
+    if (!options.replay.empty() && !(replay = loadReplay(options, info, replayFolder, status))) return status;
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
         if (backend) backend = platformScriptedRun(std::move(backend));
     } else {
-        // Only a window run has settings; a headless run is the same everywhere.
+        // Only a window run has settings; a headless run is the same
+        // everywhere, and a replay keeps nothing of the player's.
         PlayerSettings fromFile;
-        const std::string settingsPath = settingsFilePath();
+        const std::string settingsPath = replay ? std::string() : settingsFilePath();
         if (!settingsPath.empty()) {
             std::string complaint;
             bool unreadable = false;
@@ -392,6 +416,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         settings.soundLogPath = options.soundLog;
         settings.keeper = keeper.get();
         settings.files = {info.dataFiles, info.builtInFiles};
+        settings.replay = replay;
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {
@@ -402,6 +427,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     if (!backend) return status;
 
     installBackend(backend.get());
+    if (replay) useMemoryFolder(&replayFolder);
     status = 0;
     try {
         gameMain();
@@ -410,6 +436,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", info.name, end.message.c_str());
     }
     backend->programEnded();
+    useMemoryFolder(nullptr);
     installBackend(nullptr);
     // A log that could not be written in full fails the run, as a shot does.
     std::string error;

@@ -122,32 +122,13 @@ ReplayResult replayInChild(const std::string& text, Game game, const fs::path& f
 
 // ---- The recordings -------------------------------------------------------------
 
-const std::string kTable =
-    "\"Anna      \",900\r\n\"Ole       \",300\r\n\"Mia       \",120\r\n\"Tim       \",12\r\n\"Ute       \",11\r\n"
-    "\"Vera      \",10\r\n\"Wim       \",9\r\n\"Xaver     \",8\r\n\"Yvo       \",7\r\n\"Zoe       \",6\r\n";
+const std::string& kTable = test::tenPlaces();
 const std::string kList =
     "Anna\r\n 900 \r\nJ\x94rg\r\n 300 \r\nMia\r\n 250 \r\nOle\r\n 200 \r\n\x8e" "lfe\r\n 180 \r\n"
     "Ute\r\n 0 \r\nVera\r\n 0 \r\nWim\r\n 0 \r\nXaver\r\n 0 \r\nYvo\r\n 0 \r\n";
 
-// A run long enough for the table, name entry, the table again, F10.
-const std::string kKorvalinxRun =
-    "tones tones.log\n"
-    "at 0.5 key Enter\n"
-    "at 1 shot run-start.png\n"
-    "at 1.5 key Esc\n"
-    "at 16.5 key n\n"
-    "at 17 hold rshift\n"
-    "at 17.4 release rshift\n"
-    "at 30.5 key Space\n"
-    "at 31.5 type Jörg\n"
-    "at 32.5 key Enter\n"
-    "at 33.5 shot menu.png\n"
-    "at 34 key Down\n"
-    "at 34.2 key Down\n"
-    "at 34.4 key Enter\n"
-    "at 35 shot table.png\n"
-    "at 35.5 key Space\n"
-    "at 36 key F10\n";
+// The run to name entry, with its tones.
+const std::string kKorvalinxRun = "tones tones.log\n" + test::runToNameEntry();
 
 // A classic run with the mouse to its hit, a name in the list, the intro.
 const std::string kClassicRun =

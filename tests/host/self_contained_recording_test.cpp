@@ -18,29 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::Game;
 
-const std::string kTable =
-    "\"Anna      \",900\r\n\"Ole       \",300\r\n\"Mia       \",120\r\n\"Tim       \",12\r\n\"Ute       \",11\r\n"
-    "\"Vera      \",10\r\n\"Wim       \",9\r\n\"Xaver     \",8\r\n\"Yvo       \",7\r\n\"Zoe       \",6\r\n";
-
-// A run that lasts long enough for the table (the quit prompt holds it while
-// its time counts), name entry, and the table shown from the menu.
-const std::string kRun =
-    "at 0.5 key Enter\n"
-    "at 1 shot run-start.png\n"
-    "at 1.5 key Esc\n"
-    "at 16.5 key n\n"
-    "at 17 hold rshift\n"
-    "at 17.4 release rshift\n"
-    "at 30.5 key Space\n"
-    "at 31.5 type Jörg\n"
-    "at 32.5 key Enter\n"
-    "at 33.5 shot menu.png\n"
-    "at 34 key Down\n"
-    "at 34.2 key Down\n"
-    "at 34.4 key Enter\n"
-    "at 35 shot table.png\n"
-    "at 35.5 key Space\n"
-    "at 36 key F10\n";
+const std::string& kTable = test::tenPlaces();
+const std::string& kRun = test::runToNameEntry();
 
 std::string carriedAsRecorded() {
     return test::carriedWhole("korvalin.bst", kTable) + test::carriedByDigest("korvalin.ttl", test::ownTitlePicture());

@@ -26,4 +26,12 @@ std::string recording(Game game, const std::string& fileLines, const std::string
 // korvalinx's title picture as this build makes it (build/play/korvalin.ttl).
 std::string ownTitlePicture();
 
+// A korvalin.bst of ten places, the last with 6 s.
+const std::string& tenPlaces();
+// Events of korvalinx from its start: a run that lasts long enough for the
+// table (the quit prompt holds it while its time counts), its end, the name
+// " Jörg", the table shown from the menu, F10; shots run-start.png,
+// menu.png and table.png.
+const std::string& runToNameEntry();
+
 }  // namespace test
