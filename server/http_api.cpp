@@ -138,7 +138,9 @@ void HttpApi::recording(const httplib::Request& req, httplib::Response& res) {
         return text ? Answer{} : refusal(404, "no such run");
     });
     if (!text) return;
+    // In place of the JSON answer that guarded wrote.
     res.status = 200;
+    res.headers.erase("Cache-Control");
     res.set_header("Cache-Control", "public, max-age=3600");
     res.set_header("Content-Disposition", "inline; filename=\"run-" + std::to_string(id) + ".txt\"");
     res.set_content(*text, "text/plain; charset=utf-8");

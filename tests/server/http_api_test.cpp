@@ -122,6 +122,7 @@ TEST_P(HttpApiTest, ARunIsAcceptedWithTheScoreAndPlaceItsReplayGives) {
     ASSERT_EQ(text.status, 200);
     EXPECT_EQ(text.text, recording);
     EXPECT_EQ(text.header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(text.headers.count("Cache-Control"), 1u);
     EXPECT_EQ(request("GET", "/api/v1/runs/99999").status, 404);
 }
 
