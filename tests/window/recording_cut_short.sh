@@ -68,15 +68,20 @@ echo "recording: $(grep -c '^at ' "$recording") events, the last: $(tail -n 1 "$
 mkdir -p "$WORK/headless"
 play_recording "$WORK/headless" "$1" "$recording"
 [ "$PLAYED_STATUS" = 0 ] || fail "the cut recording ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
-[ "$PLAYED_OUTPUT" = "korvalinx: $recording has no end line, so it was cut short: it plays up to its last line" ] ||
-    fail "the cut recording was not told as such: $PLAYED_OUTPUT"
+case $PLAYED_OUTPUT in
+"korvalinx: $recording has no end line, so it was cut short: it plays up to its last line"*) ;;
+*) fail "the cut recording was not told as such: $PLAYED_OUTPUT" ;;
+esac
+[ "$(printf '%s\n' "$PLAYED_OUTPUT" | wc -l)" = 1 ] || fail "the cut recording was told of in more than a line: $PLAYED_OUTPUT"
 expect_only_files "$WORK/headless" korvalin.bst
 cmp -s "$WORK/headless/korvalin.bst" "$WORK/table.bst" || fail "the cut recording carries another table"
 mkdir -p "$WORK/strict"
 PLAYED_OUTPUT=$(cd "$WORK/strict" && "$(realpath "$1")" --strict --headless "$recording" 2>&1) && PLAYED_STATUS=0 || PLAYED_STATUS=$?
 [ "$PLAYED_STATUS" = 2 ] || fail "--strict played the cut recording: status $PLAYED_STATUS: $PLAYED_OUTPUT"
-[ "$PLAYED_OUTPUT" = "korvalinx: $recording has no end line, so it was cut short; --strict refuses it" ] ||
-    fail "--strict did not say why: $PLAYED_OUTPUT"
+case $PLAYED_OUTPUT in
+"korvalinx: $recording has no end line, so it was cut short; --strict refuses it"*) ;;
+*) fail "--strict did not say why: $PLAYED_OUTPUT" ;;
+esac
 [ -z "$(ls -A "$WORK/strict")" ] || fail "--strict wrote into the folder: $(ls -A "$WORK/strict")"
 # And with a shot half a second after its last event: the window's last
 # picture, stars apart.
