@@ -38,9 +38,22 @@ for i in $(seq 1 40); do
     [ "$i" -lt 40 ] || fail "no run started"
     sleep 0.25
 done
-# The crash of the hit: 51 tones. The list's name entry takes what is typed
-# from then on.
+# The pointer is held at the centre of the picture, where every falling
+# circle may reach the ball (a pointer that missed the window, as on a
+# loaded machine, would leave the ball at the field's edge, out of their
+# way). The crash of the hit: 51 tones. The list's name entry takes what is
+# typed from then on.
+(
+    for _ in $(seq 1 1000); do
+        read -r W H < <(window_size) 2>/dev/null || exit 0
+        xdotool mousemove --window "$WID" $((W / 2)) $((H / 2)) 2>/dev/null || exit 0
+        sleep 0.1
+    done
+) &
+sweeper=$!
 await_tones "$tones" 51 90 "the crash of the run" "$crash"
+kill "$sweeper" 2>/dev/null || true
+wait "$sweeper" 2>/dev/null || true
 type_text "Welt"
 press Return
 for i in $(seq 1 50); do
