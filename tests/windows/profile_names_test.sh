@@ -1,0 +1,60 @@
+# The settings of a player whose profile is named beyond ASCII: a Wine
+# prefix for the user "Jürgen Müller" (a name of the ANSI code page 1252,
+# but not ASCII) and one for "Юлия Σοφία" (beyond that code page), each with
+# korvalinx as built (the UTF-8 code page from its manifest) and with the
+# copy whose manifest leaves that out, so that the ANSI code page 1252 is in
+# force, as on Windows 10 before 1903, 8.1 and 7. The window must open at
+# the size %APPDATA%\korvalinx\settings.conf gives, and F7 must write
+# "mute = yes" into that file.
+#
+#   profile_names_test.sh KORVALINX_EXE KORVALINX_ANSI_EXE
+# shellcheck disable=SC2046,SC2207
+source "$(dirname "$0")/../window/window_lib.bash"
+require_tools
+wine_run="$(dirname "$(readlink -f "$0")")/../../tools/windows/wine-run.sh"
+programs=("$1" "$2")
+end_wine() { [ -z "${KL_WINEPREFIX:-}" ] || WINEPREFIX="$KL_WINEPREFIX" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null; }
+trap 'end_wine; cleanup' EXIT
+
+start_x
+number=0
+for profile in "Jürgen Müller" "Юлия Σοφία"; do
+    number=$((number + 1))
+    end_wine
+    # Wine names the profile after the user, as it makes the prefix.
+    export USER="$profile"
+    export KL_WINEPREFIX="$WORK/prefix-$number"
+    "$wine_run" cmd /c exit 0 || fail "no Wine prefix for $profile"
+    games="$KL_WINEPREFIX/drive_c/users/$profile/AppData/Roaming/korvalinx"
+    [ -d "$KL_WINEPREFIX/drive_c/users/$profile" ] || fail "Wine made no profile '$profile': $(ls "$KL_WINEPREFIX/drive_c/users")"
+    for exe in "${programs[@]}"; do
+        what="$(basename "$exe") for '$profile'"
+        mkdir -p "$games"
+        printf '# by the test\nwindow-size = 640x480\nmute = no\n' >"$games/settings.conf"
+        printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$exe" >"$WORK/game"
+        chmod +x "$WORK/game"
+        start_game "$WORK/game"
+        wait_window "Korva Linx"
+        # The size is the settings file's once it was read; the window may
+        # come at another before SDL has laid it out.
+        for i in $(seq 1 100); do
+            [ "$(window_size)" = "640 480" ] && break
+            sleep 0.1
+        done
+        [ "$(window_size)" = "640 480" ] || fail "$what: the window is $(window_size), not the settings' 640x480"
+        await_menu
+        press F7
+        for i in $(seq 1 100); do
+            grep -q '^mute = yes' "$games/settings.conf" && break
+            sleep 0.1
+        done
+        grep -q '^mute = yes' "$games/settings.conf" || fail "$what: F7 kept nothing in $games/settings.conf: $(cat "$games/settings.conf")"
+        grep -q '^window-size = 640x480' "$games/settings.conf" || fail "$what: the window size went from the settings"
+        press Escape
+        expect_clean_end "Esc" 15
+        [ ! -s "$WORK/game.err" ] || fail "$what said: $(cat "$WORK/game.err")"
+        echo "$what: the settings were read and kept in %APPDATA%\\korvalinx"
+        rm -rf "$games"
+    done
+done
+echo "PASS"
