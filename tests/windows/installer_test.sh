@@ -14,7 +14,7 @@
 #   installer_test.sh WINDOWS_BUILD NATIVE_BUILD
 # shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/../window/window_lib.bash"
-require_tools unzip
+require_tools
 BUILD=$1
 native=$2
 source "$(dirname "$0")/installer_lib.bash"
@@ -88,7 +88,7 @@ close_game
 
 # The ZIP's programs, unpacked, are portable: started in their folder, they
 # read the title picture beside them (and keep their tables there).
-unzip -q "$(ls "$BUILD"/korvalinx-*-win64.zip)" -d "$WORK/zip"
+python3 -m zipfile -e "$(ls "$BUILD"/korvalinx-*-win64.zip)" "$WORK/zip" || fail "cannot unpack the ZIP"
 start_installed "$WORK/zip/$(basename "$stage")/korvalinx.exe"
 point_pointer_at_centre
 await_match 30 "the menu of the unpacked ZIP's game, with the title picture beside it" menu.png --star 15
