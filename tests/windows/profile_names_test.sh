@@ -5,7 +5,9 @@
 # copy whose manifest leaves that out, so that the ANSI code page 1252 is in
 # force, as on Windows 10 before 1903, 8.1 and 7. The window must open at
 # the size %APPDATA%\korvalinx\settings.conf gives, and F7 must write
-# "mute = yes" into that file.
+# "mute = yes" into that file. Names on the command line and in a script
+# beyond the ANSI code page work too: a headless run of a script named so
+# writes the shot it names.
 #
 #   profile_names_test.sh KORVALINX_EXE KORVALINX_ANSI_EXE
 # shellcheck disable=SC2046,SC2207
@@ -29,6 +31,14 @@ for profile in "Jürgen Müller" "Юлия Σοφία"; do
     [ -d "$KL_WINEPREFIX/drive_c/users/$profile" ] || fail "Wine made no profile '$profile': $(ls "$KL_WINEPREFIX/drive_c/users")"
     for exe in "${programs[@]}"; do
         what="$(basename "$exe") for '$profile'"
+        mkdir -p "$WORK/names"
+        # (A script's file names have no spaces.)
+        shot="${profile// /-}.png"
+        printf 'at 1 shot %s\nat 1.5 key Esc\n' "$shot" >"$WORK/names/Skript $profile.txt"
+        (cd "$WORK/names" && "$wine_run" "$exe" --headless "Skript $profile.txt") >"$WORK/names.out" 2>&1 ||
+            fail "$what: the headless run of 'Skript $profile.txt' ended with status $?: $(cat "$WORK/names.out")"
+        [ -s "$WORK/names/$shot" ] || fail "$what: no shot '$shot': $(ls "$WORK/names")"
+        rm -rf "$WORK/names"
         mkdir -p "$games"
         printf '# by the test\nwindow-size = 640x480\nmute = no\n' >"$games/settings.conf"
         printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$exe" >"$WORK/game"
