@@ -9,27 +9,18 @@
 # shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/../window/window_lib.bash"
 require_tools
-wine_run="$(dirname "$(readlink -f "$0")")/../../tools/windows/wine-run.sh"
-export KL_WINEPREFIX="$WORK/prefix"
-end_wine() { WINEPREFIX="$KL_WINEPREFIX" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null; }
-trap 'end_wine; cleanup' EXIT
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$1" >"$WORK/game"
-chmod +x "$WORK/game"
+source "$(dirname "$0")/wine_lib.bash"
+game_under_wine "$1"
 
 # expect_default_window DPI SIZE: the window at that DPI opens at SIZE.
 expect_default_window() {
-    local dpi=$1 size=$2 i
-    "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null ||
+    local dpi=$1 size=$2
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null ||
         fail "cannot set Wine's DPI to $dpi"
     rm -f "$KL_WINEPREFIX"/drive_c/users/*/AppData/Roaming/korvalinx/settings.conf
     start_game "$WORK/game"
     wait_window "Korva Linx"
-    for i in $(seq 1 100); do
-        [ "$(window_size)" = "${size/x/ }" ] && break
-        sleep 0.1
-    done
-    [ "$(window_size)" = "${size/x/ }" ] ||
-        fail "at $dpi DPI on $(xdotool getdisplaygeometry) the window is $(window_size | tr ' ' x), not $size"
+    await_window_size ${size/x/ } "at $dpi DPI on $(xdotool getdisplaygeometry | tr ' ' x)"
     await_menu
     press Escape
     expect_clean_end "Esc" 15

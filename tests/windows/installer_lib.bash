@@ -1,7 +1,7 @@
-# Helpers for the tests of the installer under Wine: a prefix of the test's
-# own, the installer and the files it installs, what an install looks like
-# (the folder, the Start-menu entries, the entry in the list of apps).
-# Sourced after tests/window/window_lib.bash, with BUILD the Windows build.
+# Helpers for the tests of the installer under Wine: the installer and the
+# files it installs, what an install looks like (the folder, the Start-menu
+# entries, the entry in the list of apps). Sourced after
+# tests/window/window_lib.bash, with BUILD the Windows build.
 
 setup=$(ls "$BUILD"/korvalinx-*-win64-setup.exe 2>/dev/null | head -n 1)
 [ -n "$setup" ] || fail "no installer in $BUILD"
@@ -10,14 +10,8 @@ stage=${setup%-setup.exe}
 [ -d "$stage" ] || fail "no $stage"
 version=${stage##*/korvalinx-}
 version=${version%-win64}
-wine_run="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../../tools/windows/wine-run.sh"
-export KL_WINEPREFIX="$WORK/prefix"
+source "$(dirname "${BASH_SOURCE[0]}")/wine_lib.bash"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\korvalinx'
-wine() { "$wine_run" "$@"; }
-# Wine's own processes of the prefix hold the test's output open: they end
-# with it.
-end_wine() { WINEPREFIX="$KL_WINEPREFIX" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null; }
-trap 'end_wine; cleanup' EXIT
 # Until no program of the prefix runs (an uninstaller runs on from a copy
 # of itself).
 wine_idle() { WINEPREFIX="$KL_WINEPREFIX" timeout 60 /usr/lib/wine/wineserver -w; }

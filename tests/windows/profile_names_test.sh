@@ -13,10 +13,8 @@
 # shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/../window/window_lib.bash"
 require_tools
-wine_run="$(dirname "$(readlink -f "$0")")/../../tools/windows/wine-run.sh"
+source "$(dirname "$0")/wine_lib.bash"
 programs=("$1" "$2")
-end_wine() { [ -z "${KL_WINEPREFIX:-}" ] || WINEPREFIX="$KL_WINEPREFIX" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null; }
-trap 'end_wine; cleanup' EXIT
 
 start_x
 number=0
@@ -26,7 +24,7 @@ for profile in "Jürgen Müller" "Юлия Σοφία"; do
     # Wine names the profile after the user, as it makes the prefix.
     export USER="$profile"
     export KL_WINEPREFIX="$WORK/prefix-$number"
-    "$wine_run" cmd /c exit 0 || fail "no Wine prefix for $profile"
+    wine cmd /c exit 0 || fail "no Wine prefix for $profile"
     games="$KL_WINEPREFIX/drive_c/users/$profile/AppData/Roaming/korvalinx"
     [ -d "$KL_WINEPREFIX/drive_c/users/$profile" ] || fail "Wine made no profile '$profile': $(ls "$KL_WINEPREFIX/drive_c/users")"
     for exe in "${programs[@]}"; do
@@ -35,23 +33,16 @@ for profile in "Jürgen Müller" "Юлия Σοφία"; do
         # (A script's file names have no spaces.)
         shot="${profile// /-}.png"
         printf 'at 1 shot %s\nat 1.5 key Esc\n' "$shot" >"$WORK/names/Skript $profile.txt"
-        (cd "$WORK/names" && "$wine_run" "$exe" --headless "Skript $profile.txt") >"$WORK/names.out" 2>&1 ||
+        (cd "$WORK/names" && wine "$exe" --headless "Skript $profile.txt") >"$WORK/names.out" 2>&1 ||
             fail "$what: the headless run of 'Skript $profile.txt' ended with status $?: $(cat "$WORK/names.out")"
         [ -s "$WORK/names/$shot" ] || fail "$what: no shot '$shot': $(ls "$WORK/names")"
         rm -rf "$WORK/names"
         mkdir -p "$games"
         printf '# by the test\nwindow-size = 640x480\nmute = no\n' >"$games/settings.conf"
-        printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$exe" >"$WORK/game"
-        chmod +x "$WORK/game"
+        game_under_wine "$exe"
         start_game "$WORK/game"
         wait_window "Korva Linx"
-        # The size is the settings file's once it was read; the window may
-        # come at another before SDL has laid it out.
-        for i in $(seq 1 100); do
-            [ "$(window_size)" = "640 480" ] && break
-            sleep 0.1
-        done
-        [ "$(window_size)" = "640 480" ] || fail "$what: the window is $(window_size), not the settings' 640x480"
+        await_window_size 640 480 "$what, with the settings' window size"
         await_menu
         press F7
         for i in $(seq 1 100); do
