@@ -311,7 +311,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     }
 #ifdef _WIN32
     if (options.headlessScript.empty())
-        leaveInstallFolder({&options.frameLog, &options.toneLog, &options.soundLog, &options.record});
+        playInGamesFolderWhenInstalled({&options.frameLog, &options.toneLog, &options.soundLog, &options.record});
 #endif
     if (options.headlessScript.empty() &&
         !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {}},

@@ -51,14 +51,6 @@ std::wstring programFolder() {
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-std::wstring currentFolder() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
-    if (length == 0 || length >= path.size()) return {};
-    path.resize(length);
-    return path;
-}
-
 std::wstring installLocation() {
     std::wstring value(32768, L'\0');
     DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
@@ -94,9 +86,8 @@ Utf8Arguments::Utf8Arguments(int& argc, char**& argv) {
     argv = pointers_.data();
 }
 
-void leaveInstallFolder(const std::vector<std::string*>& paths) {
-    const std::wstring program = programFolder();
-    if (!sameFolder(currentFolder(), program) || !sameFolder(installLocation(), program)) return;
+void playInGamesFolderWhenInstalled(const std::vector<std::string*>& paths) {
+    if (!sameFolder(installLocation(), programFolder())) return;
     const std::string games = gamesFolder();
     if (games.empty()) return;
     for (std::string* path : paths) {

@@ -21,14 +21,15 @@ private:
     std::vector<char*> pointers_;
 };
 
-// A window run started in the folder of the installed copy (the folder the
-// user's uninstall entry names: a double click there, the Run box, a package
-// manager's link) goes on in the games' folder, %APPDATA%\korvalinx (made if
-// need be), as one started from the Start menu does: its tables stay with
-// the player's, and the uninstaller leaves none behind. A copy unpacked
-// anywhere else (the ZIP) keeps them where it is started. The files the
-// command line names (paths) are made absolute first, so that they still
-// name what they named.
-void leaveInstallFolder(const std::vector<std::string*>& paths);
+// A window run of the installed copy (the program in the folder that the
+// user's uninstall entry names) goes on in the games' folder,
+// %APPDATA%\korvalinx (made if need be), wherever it was started (a double
+// click in the install folder, the Run box, a package manager's link from
+// any folder), as one started from the Start menu does: its tables and
+// title picture are always there, and the uninstaller leaves no table
+// behind. A copy unpacked anywhere else (the ZIP) plays in the folder it is
+// started in. The files the command line names (paths) are made absolute
+// first, so that they still name what they named.
+void playInGamesFolderWhenInstalled(const std::vector<std::string*>& paths);
 
 }  // namespace host

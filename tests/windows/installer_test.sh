@@ -5,10 +5,10 @@
 # user's list of apps with the whole version and the install's size. The
 # game started by its Start-menu shortcut runs in %APPDATA%\korvalinx (its
 # menu shows the title picture from there) and keeps its settings there;
-# so does the game started in its install folder (a double click there),
-# which shows the title picture of %APPDATA%\korvalinx and not the one
-# beside it; the ZIP's programs started in its unpacked folder read the
-# title picture there. The uninstaller, run silently, removes all it
+# so does the installed game started in its install folder (a double click
+# there) or in any other folder, which shows the title picture of
+# %APPDATA%\korvalinx and not the one beside it; the ZIP's programs started
+# in its unpacked folder read the title picture there. The uninstaller, run silently, removes all it
 # installed and leaves the games' folder as it is.
 #
 #   installer_test.sh WINDOWS_BUILD NATIVE_BUILD
@@ -68,23 +68,32 @@ grep -q '^mute = yes' "$games/settings.conf" 2>/dev/null || fail "F7 kept no set
 press Escape
 expect_clean_end "Esc" 15
 
-# Started in the install folder, which holds the build's title picture,
-# the game shows the one of %APPDATA%\korvalinx and keeps its settings
-# there; the install folder stays as installed.
+# The installed game started elsewhere than by its shortcut plays in
+# %APPDATA%\korvalinx too: in its install folder, which holds the build's
+# title picture (a double click there), and in an empty folder (the Run
+# box, a package manager's link); it shows the title picture of
+# %APPDATA%\korvalinx and keeps its settings there, and the install folder
+# stays as installed.
 cp "$WORK/other-title/korvalin.ttl" "$games/korvalin.ttl"
 before=$(cd "$programs" && md5sum *)
-start_installed "$programs/korvalinx.exe"
-point_pointer_at_centre
-await_match 30 "the menu of a game started in its install folder, with the title picture of %APPDATA%\\korvalinx" \
-    menu-other-title.png --star 15
-press F7
-for i in $(seq 1 50); do
-    grep -q '^mute = no' "$games/settings.conf" && break
-    sleep 0.1
+mkdir -p "$WORK/empty"
+mute=yes
+for folder in "$programs" "$WORK/empty"; do
+    what="the installed game started in $folder"
+    start_installed "$programs/korvalinx.exe" "$folder"
+    point_pointer_at_centre
+    await_match 30 "$what, with the title picture of %APPDATA%\\korvalinx" menu-other-title.png --star 15
+    press F7
+    mute=$([ "$mute" = yes ] && echo no || echo yes)
+    for i in $(seq 1 50); do
+        grep -q "^mute = $mute" "$games/settings.conf" && break
+        sleep 0.1
+    done
+    grep -q "^mute = $mute" "$games/settings.conf" || fail "F7 in $what kept nothing in $games"
+    close_game
 done
-grep -q '^mute = no' "$games/settings.conf" || fail "F7 in the game started in its install folder kept nothing in $games"
-close_game
-[ "$(cd "$programs" && md5sum *)" = "$before" ] || fail "the game started in its install folder changed it"
+[ "$(cd "$programs" && md5sum *)" = "$before" ] || fail "the installed game changed its install folder"
+[ -z "$(ls -A "$WORK/empty")" ] || fail "the installed game wrote into the folder it was started in: $(ls "$WORK/empty")"
 
 # The ZIP's programs, unpacked, are portable: started in their folder, they
 # read the title picture beside them (and keep their tables there).
