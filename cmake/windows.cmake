@@ -4,8 +4,8 @@
 find_package(SDL2 CONFIG REQUIRED)
 # MinGW's zlib as its static library: FindZLIB takes the import library of
 # zlib1.dll first, a DLL that Windows does not have. Set before libpng asks
-# for zlib, so that libpng's link names it too.
-# The names shadow what an earlier configure cached.
+# for zlib, so that libpng's link names it too; the names shadow what an
+# earlier configure cached.
 find_library(KL_ZLIB_STATIC NAMES libz.a REQUIRED)
 set(ZLIB_LIBRARY ${KL_ZLIB_STATIC})
 set(ZLIB_LIBRARY_RELEASE ${KL_ZLIB_STATIC})
