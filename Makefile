@@ -11,10 +11,14 @@
 #               that cannot be measured fails it, named with why
 #   make package  build the Debian package build-play/korvalinx_<version>_<arch>.deb
 #   make web    build both games for the browser into build-web/
-#   make serve  build them and serve the page on localhost (HOST=0.0.0.0:
-#               on every address, for a phone on the same network)
+#   make serve  build them and serve the page on localhost with the world
+#               table's server on the same site (HOST=0.0.0.0: on every
+#               address, for a phone on the same network)
+#   make server build the world table's server (docs/server.md)
 #   make windows  build both games for 64-bit Windows into build-windows/,
 #               with a ZIP and an installer (docs/windows.md)
+#   make windows-test  build that and the native tests, and run the
+#               Windows tests (under Wine)
 #
 # Each purpose has a build folder of its own, so that switching between them
 # rebuilds nothing. Builds are quiet: V=1 shows every command.
@@ -62,7 +66,10 @@ try = sh tools/test-stages.sh try $(1) $(2) "$(3)" --
 WERROR ?= OFF
 TEST_BUILDS := $(BUILD) $(BUILD_WINDOWS) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_CLANG)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
+# The world table's server and the command that sends runs to it: HTTP (with
+# TLS), JSON, SQLite and PostgreSQL's client library.
+SERVER_PACKAGES := libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev $(SERVER_PACKAGES)
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # (libpng only for the tool that draws the icon at build time)
@@ -70,21 +77,28 @@ WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 # util-linux: setpriv, which runs the permission cases as nobody under root.
 # evilwm: the window manager under which the window must open whole on small screens.
 # iproute2: ss, which shows where `make serve` listens.
+# postgresql: a server the world table's tests start for themselves; openssl:
+# the certificate of their HTTPS case; curl: what a window test sent, as the
+# server shows it.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
-                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 \
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 postgresql openssl curl \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
 # to unpack the sources of SDL2 and libpng.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
                     wine wine64 nsis dpkg-dev
+# The Windows tests: the native tests' build (GoogleTest), a virtual X
+# server and what drives and captures its windows, Python.
+WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
 
 # Emscripten's JavaScript optimizer needs the acorn module. Debian's own node
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: windows windows-test deps-windows play play-classic build test test-build sanitizers-build fuzz-build \
-        clang-build test-stage-tests test-stage-sanitizers test-stage-fuzz test-stage-clang bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: windows windows-test windows-stage deps-windows deps-windows-test play play-classic build server test test-build \
+        sanitizers-build fuzz-build clang-build test-stage-tests test-stage-sanitizers test-stage-fuzz test-stage-clang \
+        bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -114,7 +128,7 @@ test:
 	    $(MAKE) --no-print-directory web-build WERROR=ON
 	@$(call step,tests,$(BUILD),the tests' build failed) $(MAKE) --no-print-directory test-stage-tests || true
 	@$(call step,windows,$(BUILD_WINDOWS),the Windows build or its tests' build failed) \
-	    $(MAKE) --no-print-directory windows-test WERROR=ON || true
+	    $(MAKE) --no-print-directory windows-stage WERROR=ON || true
 	@$(call step,sanitizers,$(BUILD_ASAN),the sanitizers' build failed) \
 	    $(MAKE) --no-print-directory test-stage-sanitizers || true
 	@$(call step,fuzz,$(BUILD_FUZZ),the fuzz targets' build failed) $(MAKE) --no-print-directory test-stage-fuzz || true
@@ -176,8 +190,15 @@ web-build:
 	$(call configure,$(BUILD_WEB),-DCMAKE_BUILD_TYPE=Release -DKL_WERROR=$(WERROR),$(WEB_ENV) emcmake)
 	$(call compile,$(BUILD_WEB),$(WEB_ENV))
 
-serve: web
-	python3 tools/serve-web.py $(BUILD_WEB) $(PORT) $(HOST)
+# The web edition and the world table on one site; the table is kept in the
+# per-user folder. (Any static server serves build-web/ alone, as
+# tools/serve-web.py does.)
+serve: web server
+	@sh tools/serve-world.sh $(BUILD_PLAY) $(BUILD_WEB) $(PORT) $(HOST)
+
+server: deps
+	$(call configure,$(BUILD_PLAY),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=OFF -DKL_BENCH=OFF)
+	@echo "Building korvalinx-server in $(BUILD_PLAY)/" && cmake --build $(BUILD_PLAY) -j $(JOBS) --target korvalinx-server korvalinx-submit -- $(BUILD_TOOL_OPTIONS)
 
 # SDL2 and libpng for Windows are built once into $(BUILD_WINDOWS)/deps.
 windows: deps-windows
@@ -187,9 +208,17 @@ windows: deps-windows
 	    -DKL_WERROR=$(WERROR))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
 
-# The Windows edition's tests under Wine (docs/windows.md), a stage of
-# `make test`: they compare it with the native build and use its tools.
-windows-test: windows
+# The Windows edition's tests (docs/windows.md): they look at the build and
+# run it under Wine, comparing it with the native tests' build, whose tools
+# they use; windows-test builds both and ends with the summary, in which a
+# test that did not run counts as failed. windows-stage is the stage of
+# `make test`, which has built the native tests already.
+windows-test: deps-windows-test
+	@$(MAKE) --no-print-directory test-build
+	@$(MAKE) --no-print-directory windows-stage
+	@sh tools/test-stages.sh summary $(BUILD_WINDOWS)
+
+windows-stage: windows
 	@sh tools/test-stages.sh forget $(BUILD_WINDOWS)
 	$(call configure,$(BUILD_WINDOWS),-DKL_NATIVE_BUILD=$(abspath $(BUILD)))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
@@ -197,6 +226,9 @@ windows-test: windows
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)
+
+deps-windows-test:
+	@sh tools/install-packages.sh $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES)
 
 deps-web:
 	@sh tools/install-packages.sh $(WEB_PACKAGES)
@@ -212,7 +244,7 @@ deps-test:
 # plays the game with keys.
 deps-bench:
 	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb xdotool evilwm $(WEB_PACKAGES) chromium chromium-driver \
-	    python3-selenium
+	    python3-selenium postgresql
 
 deps-package:
 	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)

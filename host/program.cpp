@@ -5,16 +5,21 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/pc/machine.h"
+#include "host/recording/recording_checks.h"
 #include "host/startup/message_text.h"
 #include "host/startup/platform.h"
 #include "host/realtime/session_recorder.h"
 #include "host/settings/settings_file.h"
 #include "host/startup/window_backend.h"
+#ifdef _WIN32
+#include "host/windows/program_start.h"
+#endif
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +61,8 @@ struct Options {
     bool runInBackground = false;
     bool sound = true;
     std::string headlessScript;
+    std::string replay;
+    bool strict = false;
     std::string frameLog;
     std::string record;
     std::string toneLog;
@@ -63,11 +71,22 @@ struct Options {
     bool version = false;
 };
 
-using OptionValues = std::vector<std::string>;
+// Where the settings file is (host/settings/settings_file.cpp).
+#ifdef _WIN32
+const char kSettingsHelp[] =
+    "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
+    "pause-in-background are kept in %APPDATA%\\korvalinx\\settings.conf, one\n"
+    "file for both games; the options above override it for one run and are not\n"
+    "kept.\n";
+#else
+const char kSettingsHelp[] =
+    "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
+    "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
+    "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
+    "options above override it for one run and are not kept.\n";
+#endif
 
-// The kind of run an option belongs to; given in the other kind, it is a
-// usage error.
-enum class RunKind { Any, Window, Headless };
+using OptionValues = std::vector<std::string>;
 
 // One option of the command line: parsing, --help, and the checks of the
 // manual pages, the README and the tests against --help all come from its
@@ -83,8 +102,12 @@ struct OptionRow {
     // is not good.
     bool (*take)(Options& options, const OptionValues& values) = nullptr;
     const char* expected = "";  // what the values must be, for the message when take refuses them
-    RunKind runs = RunKind::Any;
-    const char* elsewhere = "";  // why it is refused in the other kind of run
+    // Why it is refused in a kind of run, where it is (null where it is
+    // not): a run fed by a script (--headless), a recording watched in the
+    // window (--replay), a game played in the window.
+    const char* notHeadless = nullptr;
+    const char* notReplay = nullptr;
+    const char* notWindow = nullptr;
 };
 
 // clang-format off
@@ -121,20 +144,30 @@ const OptionRow kOptions[] = {
     {.name = "--headless", .values = "SCRIPT",
      .help = "run without window and sound, on a virtual clock, fed by SCRIPT",
      .take = [](Options& o, const OptionValues& v) { o.headlessScript = v[0]; return true; }},
+    {.name = "--replay", .values = "FILE",
+     .help = "watch the recording FILE in the window at play speed, on\n"
+             "the files it carries (Space pauses, Tab or Right held\n"
+             "plays 4 times as fast, Esc ends)",
+     .take = [](Options& o, const OptionValues& v) { o.replay = v[0]; return true; },
+     .notHeadless = "--replay watches a recording in the window; --headless plays it without one"},
+    {.name = "--strict",
+     .help = "refuse a recording made by another version, cut short,\n"
+             "or changed since (with --headless or --replay)",
+     .take = [](Options& o, const OptionValues&) { o.strict = true; return true; },
+     .notWindow = "--strict goes with --headless or --replay"},
     {.name = "--frame-log", .values = "FILE", .help = "write the time of every step, in microseconds, to FILE",
      .take = [](Options& o, const OptionValues& v) { o.frameLog = v[0]; return true; }},
     {.name = "--record", .values = "FILE",
      .help = "write the session to FILE as a script that --headless plays\n"
              "again exactly; its last picture goes beside it (FILE.png)",
      .take = [](Options& o, const OptionValues& v) { o.record = v[0]; return true; },
-     .runs = RunKind::Window,
-     .elsewhere = "--record records a session in the window; a headless run is a script already"},
+     .notHeadless = "--record records a session in the window; a headless run is a script already",
+     .notReplay = "--record records a session in the window; a replay is a recording already"},
     {.name = "--tone-log", .values = "FILE",
      .help = "write every tone the game asks for to FILE, as the tones\n"
              "setting of a script does",
      .take = [](Options& o, const OptionValues& v) { o.toneLog = v[0]; return true; },
-     .runs = RunKind::Window,
-     .elsewhere = "--tone-log logs the tones of a window run; a script names its log with 'tones FILE'"},
+     .notHeadless = "--tone-log logs the tones of a window run; a script names its log with 'tones FILE'"},
     {.name = "--sound-log", .values = "FILE", .help = "at the end, write the timing of the sound device to FILE",
      .take = [](Options& o, const OptionValues& v) { o.soundLog = v[0]; return true; }},
     {.name = "--help", .shortName = "-h", .help = "show this help and exit",
@@ -175,12 +208,9 @@ void printHelp(const ProgramInfo& info) {
         "Gamepads: A or Start is Enter, B or Back is Esc, X is Space, up and down on\n"
         "the D-pad are the arrow keys; where the joystick steers, the left stick or the\n"
         "D-pad does. Pads may be plugged in or out while playing.\n"
-        "\n"
-        "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
-        "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
-        "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
-        "options above override it for one run and are not kept.\n",
+        "\n",
         stdout);
+    std::fputs(kSettingsHelp, stdout);
 }
 
 const OptionRow* findOption(const std::string& name) {
@@ -242,10 +272,15 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         }
         given.push_back(row);
     }
+    // The kind of run, and each option given checked against it, in the
+    // order of the table.
     const bool headless = !options.headlessScript.empty();
-    for (const OptionRow* row : given) {
-        if (row->runs == (headless ? RunKind::Window : RunKind::Headless)) {
-            std::fprintf(stderr, "%s: %s\n", info.name, row->elsewhere);
+    const bool replay = !options.replay.empty();
+    for (const OptionRow& row : kOptions) {
+        if (std::find(given.begin(), given.end(), &row) == given.end()) continue;
+        const char* refused = headless ? row.notHeadless : replay ? row.notReplay : row.notWindow;
+        if (refused) {
+            std::fprintf(stderr, "%s: %s\n", info.name, refused);
             return kUsageError;
         }
     }
@@ -260,7 +295,7 @@ bool openClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // The lowest free number: this one.
-        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) continue;
+        if (openat(AT_FDCWD, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) continue;
         if (fd == 1) outputWasClosed = true;
     }
     return outputWasClosed;
@@ -306,10 +341,20 @@ PlayerSettings settingsForRun(const PlayerSettings& fromFile, const Options& opt
     return settings;
 }
 
+// The notes on a recording, one line each, before it plays; with --strict
+// the first refuses it.
+bool notesAllowPlay(const ProgramInfo& info, const std::vector<RecordingNote>& notes, bool strict) {
+    for (const RecordingNote& note : notes) {
+        std::fprintf(stderr, "%s: %s\n", info.name, note.said(strict).c_str());
+        if (strict) return false;
+    }
+    return true;
+}
+
 std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInfo& info, int& status) {
     Script script;
     std::string error;
-    if (!loadScriptFile(options.headlessScript, script, error)) {
+    if (!loadScriptFile(options.headlessScript, script, error, ScriptRules{info.name, info.dataFiles})) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = kUsageError;
         return nullptr;
@@ -325,12 +370,49 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
+    // A recording's files go into the folder, where none of their names is.
+    const std::string shown = printableValue(options.headlessScript, 200);
+    std::vector<RecordingNote> notes = recordingNotes(script, shown);
+    FolderSeeding seeding;
+    if (!checkCurrentFolder(script, shown, info.builtInFiles, notes, seeding, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = kUsageError;
+        return nullptr;
+    }
+    if (!notesAllowPlay(info, notes, options.strict)) {
+        status = kUsageError;
+        return nullptr;
+    }
     auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
-    if (!backend) {
+    // The files go into the folder only for a run that starts.
+    if (!backend || !seedCurrentFolder(seeding, shown, error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = 1;
+        return nullptr;
     }
     return backend;
+}
+
+// The recording --replay watches, told of as --headless tells of it, and
+// the files it carries put into folder, which the game then reads instead
+// of the current folder. Null, with the status, when it cannot be watched.
+std::shared_ptr<Script> loadReplay(const Options& options, const ProgramInfo& info, MemoryFolder& folder,
+                                   int& status) {
+    auto script = std::make_shared<Script>();
+    std::string error;
+    if (!loadScriptFile(options.replay, *script, error, ScriptRules{info.name, info.dataFiles})) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = kUsageError;
+        return nullptr;
+    }
+    const std::string shown = printableValue(options.replay, 200);
+    std::vector<RecordingNote> notes = recordingNotes(*script, shown);
+    seedMemoryFolder(*script, shown, info.builtInFiles, folder, notes);
+    if (!notesAllowPlay(info, notes, options.strict)) {
+        status = kUsageError;
+        return nullptr;
+    }
+    return script;
 }
 
 int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
@@ -348,8 +430,12 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         std::printf("%s %s\n", info.name, KL_VERSION);
         return printed(info, outputWasClosed, "version");
     }
+#ifdef _WIN32
+    if (options.headlessScript.empty())
+        playInGamesFolderWhenInstalled({&options.frameLog, &options.toneLog, &options.soundLog, &options.record});
+#endif
     if (options.headlessScript.empty() &&
-        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {}},
+        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {options.replay}},
                                {{"--frame-log", options.frameLog},
                                 {"--tone-log", options.toneLog},
                                 {"--sound-log", options.soundLog},
@@ -362,13 +448,18 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     // The keeper outlives the back end, which tells it of the last changes as it closes.
     std::unique_ptr<SettingsFileKeeper> keeper;
     std::unique_ptr<Backend> backend;
+    // A watched replay reads its own files, and none of the player's.
+    MemoryFolder replayFolder;
+    std::shared_ptr<Script> replay;
+    if (!options.replay.empty() && !(replay = loadReplay(options, info, replayFolder, status))) return status;
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
         if (backend) backend = platformScriptedRun(std::move(backend));
     } else {
-        // Only a window run has settings; a headless run is the same everywhere.
+        // Only a window run has settings; a headless run is the same
+        // everywhere, and a replay keeps nothing of the player's.
         PlayerSettings fromFile;
-        const std::string settingsPath = settingsFilePath();
+        const std::string settingsPath = replay ? std::string() : settingsFilePath();
         if (!settingsPath.empty()) {
             std::string complaint;
             bool unreadable = false;
@@ -391,6 +482,8 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         settings.toneLogPath = options.toneLog;
         settings.soundLogPath = options.soundLog;
         settings.keeper = keeper.get();
+        settings.files = {info.dataFiles, info.builtInFiles};
+        settings.replay = replay;
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {
@@ -401,8 +494,11 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     if (!backend) return status;
 
     installBackend(backend.get());
+    if (replay) useMemoryFolder(&replayFolder);
+    status = 0;
     status = kl_play_game(gameMain, info.name);
     backend->programEnded();
+    useMemoryFolder(nullptr);
     installBackend(nullptr);
     // A log that could not be written in full fails the run, as a shot does.
     std::string error;
@@ -417,6 +513,9 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
 }  // namespace
 
 int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+#ifdef _WIN32
+    const Utf8Arguments utf8(argc, argv);
+#endif
     const int status = runToEnd(argc, argv, info, gameMain);
     programFinished(status);
     return status;

@@ -4,12 +4,21 @@
 // wall clock, sleeping, its events and the picture; this class decides what
 // time it is for the game and when the input arrives, so that a session can
 // be recorded as a script and replayed headless exactly.
+//
+// A watched replay is a session whose input is a recording's instead of the
+// player's: its events reach the machine as a headless run applies them,
+// at the same machine times, while the waits keep to the wall clock (or
+// stand still while paused, or run four times as fast while the player
+// holds the key for it). At its end the last picture stays until the player
+// ends the replay. The player's own input never reaches the game.
 #pragma once
 
 #include "host/backend.h"
 #include "host/headless/screen_dump.h"
+#include "host/headless/script_feed.h"
 #include "host/pc/input_event.h"
 #include "host/realtime/machine_clock.h"
+#include "host/realtime/read_streak.h"
 #include "host/realtime/session_recorder.h"
 #include "host/startup/run_logs.h"
 #include "host/startup/window_backend.h"
@@ -24,17 +33,34 @@ namespace host {
 struct SessionOptions {
     const char* programName = "";
     std::string frameLogPath;  // empty: no frame log
-    std::string recordPath;    // empty: no recording
+    std::string recordPath;    // empty: no recording (unless in memory)
+    bool recordInMemory = false;            // keep the recording in memory (recording())
+    const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
+    ProgramFiles files;        // what a recording carries
+    // A recording to watch instead of the player's input (taken from here).
+    std::shared_ptr<Script> replay;
 };
+
+// How a watched replay stands, for the platform to show.
+struct ReplayState {
+    bool paused = false;
+    bool fast = false;   // four times as fast
+    bool ended = false;  // the last picture stays until the player ends it
+    int64_t atUs = 0;      // machine time
+    int64_t lengthUs = 0;  // the time of the recording's last event
+};
+
+// How much faster a replay runs while its key is held.
+inline constexpr int kReplayFastSpeed = 4;
 
 class RealtimeBackend : public Backend {
 public:
     ~RealtimeBackend() override = default;
 
     // Input reaches the machine only at the end of a wait, so polling has
-    // nothing to deliver.
-    void pollInput() final {}
+    // nothing to deliver, but a replay's events due already.
+    void pollInput() final;
     void waitForKey() final;
     uint32_t tickCount() final;
     void waitTickChanges(uint32_t count) final;
@@ -44,10 +70,18 @@ public:
     // Logs the request at the machine time of the request and hands it to
     // the platform's sound.
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits) final;
-    void mouseRead() final { ++mouseReads_; }
+    void mouseRead() final {
+        mouseStreak_.read();
+        deviceStreak_.read();
+    }
+    void steeringRead() final { deviceStreak_.read(); }
 
     int64_t machineTimeUs() const { return clock_.nowUs(); }
     int64_t startOfDayUs() const { return startOfDayUs_; }
+    bool replaying() const { return replay_ != nullptr; }
+    // A recording kept in memory, as far as it has come (whole lines).
+    const std::string& recording() const { return recorder_.recorded(); }
+    ReplayState replayState() const;
 
 protected:
     RealtimeBackend() = default;
@@ -81,6 +115,9 @@ protected:
     // has stopped reading it (false): the platform may capture the pointer
     // meanwhile.
     virtual void mouseSteeringChanged(bool /*steering*/) {}
+    // The same for any steering device (the mouse, the SHIFT keys, the
+    // stick): the game is steered step after step (true), or has stopped.
+    virtual void steeringChanged(bool /*steering*/) {}
 
     // ---- What the platform reports -----------------------------------------
     // Input that has arrived; a mouse or stick reading equal to the one the
@@ -94,7 +131,14 @@ protected:
     uint8_t shiftFlagsToCome() const { return shiftToCome_; }
     // The mouse driver's position once the queued input has reached the machine.
     int16_t mouseToCome() const { return mouseToCome_; }
-    bool mouseSteering() const { return mouseSteering_; }
+    bool mouseSteering() const { return mouseStreak_.on(); }
+
+    // ---- The keys of a watched replay --------------------------------------
+    void toggleReplayPause();
+    // The replay runs kReplayFastSpeed times as fast while true.
+    void setReplayFast(bool fast);
+    // The replay's state has changed (the platform may show it).
+    virtual void replayStateChanged(const ReplayState& /*state*/) {}
 
 private:
     void waitUntilMachineTime(int64_t targetUs);
@@ -107,8 +151,15 @@ private:
     void writeFinalShot(const ScreenState* screen);
     // keyWait: the wait is for a keystroke.
     void waitBegins(bool keyWait = false);
-    void followMouseSteering(bool keyWait);
+    void followSteering(bool keyWait);
     [[noreturn]] void endByClose(int64_t timeUs);
+    void followStandingStill();
+    // The replay's events due by limitUs; a close ends the replay.
+    void applyReplayUntil(int64_t limitUs);
+    // The replay is over: the picture given (else the machine's now) stays
+    // until the player ends it.
+    void holdLastPicture(const ScreenState* screen);
+    [[noreturn]] void endReplayHere();
 
     MachineClock clock_{0};
     int64_t wallStartUs_ = 0;
@@ -126,15 +177,16 @@ private:
     // session that ends by itself.
     std::unique_ptr<ScreenState> lastWaitScreen_;
     bool waited_ = false;
-    // The mouse reads since the last wait, the steps in a row that read it,
-    // and the machine time of the last wait that followed reads.
-    int mouseReads_ = 0;
-    int stepsReadingMouse_ = 0;
-    int64_t lastMouseStepUs_ = 0;
-    bool mouseSteering_ = false;
+    ReadStreak mouseStreak_;
+    ReadStreak deviceStreak_;
     bool recordingFailureTold_ = false;
     bool outputFailed_ = false;  // the final shot could not be written
     const char* programName_ = "";
+    std::unique_ptr<ScriptFeed> replay_;
+    bool replayPaused_ = false;
+    bool replayFast_ = false;
+    bool replayEnded_ = false;
+    bool platformStill_ = false;  // the platform's own reason (the focus rule)
 };
 
 }  // namespace host

@@ -50,6 +50,22 @@ def start_classic_run(browser, press_enter):
     web_support.wait("for Enter to start a run", started, PATIENCE_S, 0)
 
 
+def choose_tastatur(player, finger):
+    """In the menu: Steuerung, Down from Maus to Tastatur, and back to the
+    menu's first entry. The menu drops the keys typed while it is built, so
+    each screen is awaited."""
+    finger.tap(KEY["Down"])
+    play.wait_until("Down moves the highlight", lambda v: play.highlighted_entry(v) == 1, player, PATIENCE_S)
+    finger.tap(KEY["Enter"])
+    play.wait_until("the controls dialog shows", dialog_shown, player, PATIENCE_S)
+    finger.tap(KEY["Down"])
+    finger.tap(KEY["Enter"])
+    play.wait_until("the menu is back from the dialog",
+                    lambda v: not dialog_shown(v) and play.highlighted_entry(v) == 1, player, PATIENCE_S)
+    finger.tap(KEY["Up"])
+    play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, PATIENCE_S)
+
+
 def lime(c):
     """Colour 46 of the palette, the controls dialog's box."""
     return 100 <= c[0] <= 150 and c[1] > 220 and c[2] < 60
@@ -147,11 +163,11 @@ def korvalinx_upright(server, check):
         # where that square falls. (Keys wait in the buffer in their order
         # while a run is on.)
         finger.tap(KEY["Enter"])
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         start = ball_seen(player, "the run shows the ball", lambda x: True)
         check("the sound runs after the first tap", browser.run("return KL.audio && KL.audio.state") == "running",
               str(browser.run("return KL.audio && KL.audio.state")))
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         browser.wait_for("klPage.steering", PATIENCE_S, "the mouse to steer")
         # Each drag followed by a few frames of the run, then the run paused
         # while it is looked at; again until the ball has moved.
@@ -186,24 +202,15 @@ def korvalinx_upright(server, check):
         # longer steers); Tastatur through the controls dialog (Down from
         # Maus comes round to Tastatur). The menu drops the keys typed while
         # it is built, so each screen is awaited.
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         browser.wait_for("!klPage.steering", PATIENCE_S, "the quit prompt")
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, PATIENCE_S)
-        finger.tap(KEY["Down"])
-        play.wait_until("Down moves the highlight", lambda v: play.highlighted_entry(v) == 1, player, PATIENCE_S)
+        choose_tastatur(player, finger)
         finger.tap(KEY["Enter"])
-        play.wait_until("the controls dialog shows", dialog_shown, player, PATIENCE_S)
-        finger.tap(KEY["Down"])
-        finger.tap(KEY["Enter"])
-        play.wait_until("the menu is back from the dialog",
-                        lambda v: not dialog_shown(v) and play.highlighted_entry(v) == 1, player, PATIENCE_S)
-        finger.tap(KEY["Up"])
-        play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, PATIENCE_S)
-        finger.tap(KEY["Enter"])
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         start = ball_seen(player, "a run steered by the keys", lambda x: True)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         check("with Tastatur the hold zones show", browser.run(
             "return getComputedStyle(document.querySelector(arguments[0])).visibility", LEFT_HOLD) == "visible")
         # Each zone held a few frames at a time until the ball has moved,
@@ -219,7 +226,7 @@ def korvalinx_upright(server, check):
         check("the right one moves it right", right is not None and left is not None and right > left + 4,
               "(%s -> %s)" % (left, right))
 
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, PATIENCE_S)
 
@@ -228,9 +235,9 @@ def korvalinx_upright(server, check):
         # (16 s, more than place 10's 10 s); Esc goes on, and the squares
         # end it. Name entry shows the table once the run's end is over.
         finger.tap(KEY["Enter"])
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(16)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         play.wait_until("the run is over", lambda v: play.ball_x(v) is None, player, 60)
         play.wait_until("name entry shows", play.shows_table, player, PATIENCE_S)
         type_on_phone(browser, finger, "Mäx")
@@ -279,18 +286,7 @@ def classic_on_its_side(server, check):
 
 
 def main():
-    web_build = sys.argv[1]
-    web_support.require_web_build(web_build)
-    server = web_support.Server(web_build)
-    check = web_support.Checks()
-    try:
-        korvalinx_upright(server, check)
-        classic_on_its_side(server, check)
-    except AssertionError as error:
-        check(str(error), False)
-    finally:
-        server.close()
-    return check.status()
+    return web_support.run_parts(sys.argv, korvalinx_upright, classic_on_its_side)
 
 
 if __name__ == "__main__":
