@@ -256,7 +256,10 @@ def korvalinx_run(server, check):
         check("at name entry the page says to tap ⌨ for the name", "Tap ⌨ to type your name" in hint(browser),
               repr(hint(browser)))
         finger.tap(KEY["Enter"])
-        time.sleep(0.5)
+        try:
+            web_support.wait("for the page to ask again", lambda: "Enter again" in hint(browser), play.PATIENCE_S)
+        except AssertionError:
+            pass
         check("Enter without a name asks again and leaves the table as it is",
               state(browser) == "over" and "Enter again" in hint(browser) and play.shows_table(player.picture()),
               repr(hint(browser)))
@@ -284,9 +287,16 @@ def korvalinx_run(server, check):
 
 
 def circle_after(browser, player, finger, dx):
+    """The circle's place once it has moved the drag's way (or where it is
+    when it has not in play.PATIENCE_S)."""
+    before = touch.circle_x(player.picture())
     finger.drag_picture(dx)
-    time.sleep(0.4)
-    return touch.circle_x(player.picture())
+    moved = lambda x: x is not None and before is not None and (x < before if dx < 0 else x > before)  # noqa: E731
+    try:
+        return touch.circle_x(play.wait_until("the circle to follow the drag", lambda v: moved(touch.circle_x(v)),
+                                              player, play.PATIENCE_S))
+    except AssertionError:
+        return touch.circle_x(player.picture())
 
 
 def start_classic_run(browser, finger):

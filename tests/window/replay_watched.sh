@@ -51,19 +51,7 @@ read -r W H < <(window_size)
 picture_rect "$W" "$H"
 [ -z "$(cat "$WORK/game.err")" ] || fail "a whole recording was told of: $(cat "$WORK/game.err")"
 
-# await_change WHAT: the picture differs from the last capture ($WORK/a.xwd)
-# within a few seconds (the stars of the menu move at every step).
-await_change() {
-    local i
-    for i in $(seq 1 50); do
-        capture "$WORK/b.xwd"
-        cmp -s "$WORK/a.xwd" "$WORK/b.xwd" || return 0
-        sleep 0.1
-    done
-    fail "the picture stands still $1"
-}
-capture "$WORK/a.xwd"
-await_change "while the replay plays"
+await_pictures moving "while the replay plays"
 
 # Space pauses: the title says so, and the picture stands still.
 press space
@@ -74,8 +62,7 @@ capture "$WORK/b.xwd"
 cmp -s "$WORK/a.xwd" "$WORK/b.xwd" || fail "the picture moved while the replay was paused"
 press space
 expect_title "Korva Linx — replay" "Space again"
-capture "$WORK/a.xwd"
-await_change "after the pause"
+await_pictures moving "after the pause"
 
 # The player's keys, SHIFT and pointer: none reaches the game (else the
 # last picture would not be the recording's). Down and Enter would move the

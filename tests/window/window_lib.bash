@@ -194,9 +194,11 @@ focus_window() {
     done
 }
 
-# Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still running).
+# Waits up to $1 seconds for the game to end; sets GAME_STATUS (empty: still
+# running). A short limit is a poll: the callers that expect the end give
+# it patience.
 wait_game_end() {
-    local deadline=$((SECONDS + $(patience "$1")))
+    local deadline=$((SECONDS + $1))
     GAME_STATUS=
     for (( ; ; )); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
@@ -213,7 +215,7 @@ wait_game_end() {
 # expect_clean_end WHAT [SECONDS]: WHAT (the key or request just sent) must
 # end the game within SECONDS (5) with status 0.
 expect_clean_end() {
-    wait_game_end "${2:-5}"
+    wait_game_end "$(patience "${2:-5}")"
     [ -n "$GAME_STATUS" ] || fail "the program did not end after $1"
     [ "$GAME_STATUS" = 0 ] || fail "exit status $GAME_STATUS after $1"
 }
@@ -389,7 +391,7 @@ expect_title() {
 # stop_game: asks the game to end, as closing its window does, and waits.
 stop_game() {
     kill -TERM "$GAME_PID" 2>/dev/null
-    wait_game_end 10
+    wait_game_end "$(patience 10)"
     [ -n "$GAME_STATUS" ] || fail "the game did not end when asked to"
 }
 

@@ -51,7 +51,7 @@ done
     done
 ) &
 sweeper=$!
-await_tones "$tones" 51 90 "the crash of the run" "$crash"
+await_log_lines "$tones" 51 90 "the crash of the run" "$crash"
 kill "$sweeper" 2>/dev/null || true
 wait "$sweeper" 2>/dev/null || true
 type_text "Welt"
