@@ -24,8 +24,8 @@ for exe in "$1" "$2"; do
     [ "$OUT" = "$help" ] || fail "$name -h differs from --help"
     printf '%s\n' "$help" | grep -q "^$game, a game for one player" || fail "$name --help does not name $game"
     for item in --fullscreen --window "--size WxH" --scaling --aspect "--volume N" --mute --run-in-background \
-        --no-sound "--headless SCRIPT" "--frame-log FILE" "--record FILE" "--tone-log FILE" "--sound-log FILE" \
-        "-h, --help" "-V, --version" "Alt+Enter, F11" F7 "F8, F9" F12 settings.conf; do
+        --no-sound "--headless SCRIPT" "--replay FILE" --strict "--frame-log FILE" "--record FILE" "--tone-log FILE" \
+        "--sound-log FILE" "-h, --help" "-V, --version" "Alt+Enter, F11" F7 "F8, F9" F12 settings.conf; do
         printf '%s\n' "$help" | grep -qF -- "$item" || fail "$name --help does not list '$item'"
     done
     if [ "$name" = korvalinx ]; then
