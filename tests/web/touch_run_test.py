@@ -287,16 +287,25 @@ def korvalinx_run(server, check):
 
 
 def circle_after(browser, player, finger, dx):
-    """The circle's place once it has moved the drag's way (or where it is
-    when it has not in play.PATIENCE_S)."""
-    before = touch.circle_x(player.picture())
     finger.drag_picture(dx)
-    moved = lambda x: x is not None and before is not None and (x < before if dx < 0 else x > before)  # noqa: E731
+    time.sleep(0.4)
+    return touch.circle_x(player.picture())
+
+
+def circle_at_rest(browser, player, finger, dx):
+    """The circle's place once it has come to rest after a drag: two
+    pictures in a row that show it at the same place."""
+    finger.drag_picture(dx)
+    last = [None]
+
+    def at_rest(view):
+        x, before = touch.circle_x(view), last[0]
+        last[0] = x
+        return x is not None and before is not None and abs(x - before) < 1
     try:
-        return touch.circle_x(play.wait_until("the circle to follow the drag", lambda v: moved(touch.circle_x(v)),
-                                              player, play.PATIENCE_S))
+        return touch.circle_x(play.wait_until("the circle to come to rest", at_rest, player, play.PATIENCE_S))
     except AssertionError:
-        return touch.circle_x(player.picture())
+        return last[0]
 
 
 def start_classic_run(browser, finger):
@@ -325,7 +334,9 @@ def classic_on_its_side(server, check):
         check("the intro's \"Maus unbedingt erforderlich!\" is explained", "drag" in hint(browser), repr(hint(browser)))
         start_classic_run(browser, finger)
         # Far past the circle's left end, then back a little: it moves at once.
-        pushed = circle_after(browser, player, finger, -400)
+        # (At the end before the drag back: a loaded machine may take longer
+        # than the circle needs to get there.)
+        pushed = circle_at_rest(browser, player, finger, -400)
         back = circle_after(browser, player, finger, 30)
         check("after a drag past the end, a short one back moves the circle at once",
               pushed is not None and back is not None and back > pushed + 6, "(%s -> %s)" % (pushed, back))

@@ -475,6 +475,10 @@ class Finger:
     def lift(self):
         self._touch("touchEnd")
 
+    def hold(self, selector, seconds):
+        """A touch held on an element for a time (a held Esc, a press)."""
+        self.tap(selector, seconds)
+
     def double_tap(self, selector):
         """Two taps in quick succession (the touch Esc's way)."""
         self.tap(selector, 0.03)
