@@ -28,6 +28,15 @@ help_options() {
 # names FILE: the option names of a file of "NAME VALUES..." lines.
 names() { cut -d' ' -f1 "$1" | sort -u; }
 
+# each_missing FROM IN MESSAGE: a gap for each option of FROM that IN lacks,
+# told by MESSAGE with the option for its %s.
+each_missing() {
+    for option in $(names "$1"); do
+        # shellcheck disable=SC2059
+        grep -q -- "^$option\( \|\$\)" "$2" || gap "$(printf "$3" "$option")"
+    done
+}
+
 # The OPTIONS section of a manual page: the first line of each entry (the
 # line after .TP), with roff's \- as -; every --name on it.
 manual_options() {
@@ -41,12 +50,8 @@ for exe in "$2" "$3"; do
     [ -s "$work/$game.help" ] || { echo "FAIL: $game --help shows no options" >&2; exit 1; }
     page="data/man/$game.6.in"
     manual_options "$source_dir/$page" >"$work/$game.manual"
-    for option in $(names "$work/$game.help"); do
-        grep -qx -- "$option" "$work/$game.manual" || gap "$page has no entry for $option in OPTIONS (.TP, then a line naming it)"
-    done
-    for option in $(cat "$work/$game.manual"); do
-        grep -q -- "^$option\( \|\$\)" "$work/$game.help" || gap "$page describes $option, which $game --help does not show"
-    done
+    each_missing "$work/$game.help" "$work/$game.manual" "$page has no entry for %s in OPTIONS (.TP, then a line naming it)"
+    each_missing "$work/$game.manual" "$work/$game.help" "$page describes %s, which $game --help does not show"
 done
 sort -u "$work"/*.help >"$work/all.help"
 
@@ -63,9 +68,7 @@ while read -r name values; do
         gap "README.md's list of options gives '$found', where --help has '$wanted'"
     fi
 done <"$work/all.help"
-for option in $(names "$work/readme"); do
-    grep -q -- "^$option\( \|\$\)" "$work/all.help" || gap "README.md lists $option, which --help does not show"
-done
+each_missing "$work/readme" "$work/all.help" "README.md lists %s, which --help does not show"
 
 # The items that tests/window/command_line.sh expects --help to list.
 test_script=tests/window/command_line.sh
@@ -77,12 +80,8 @@ eval "set -- $list"
 for item in "$@"; do
     case $item in -*) printf '%s\n' "$item" | sed 's/^-[A-Za-z], //' >>"$work/listed" ;; esac
 done
-for option in $(names "$work/all.help"); do
-    grep -q -- "^$option\( \|\$\)" "$work/listed" || gap "$test_script's list of what --help shows lacks $option"
-done
-for option in $(names "$work/listed"); do
-    grep -q -- "^$option\( \|\$\)" "$work/all.help" || gap "$test_script's list names $option, which --help does not show"
-done
+each_missing "$work/all.help" "$work/listed" "$test_script's list of what --help shows lacks %s"
+each_missing "$work/listed" "$work/all.help" "$test_script's list names %s, which --help does not show"
 
 if [ -s "$work/gaps" ]; then
     echo "FAIL: options missing from their documents or tests:" >&2
