@@ -344,7 +344,8 @@ fi
 if [ -x "$build/server/korvalinx-server" ] && [ -x "$build/bench/bench_server_load" ]; then
     run server sh "$bench_dir/server_bench.sh" "$build"
     for database in sqlite postgres; do
-        grep -q "^${database}_server_per_s_c1 [0-9]" server.txt || continue
+        grep -q "^${database}_server_per_s_c1 [0-9]" server.txt ||
+            { part_failed "server ($database)" "no figures for $database (server.err says why)"; continue; }
         for clients in 1 4 16; do
             f() { figure server.txt "${database}_$1_c$clients"; }
             row "world table, $database, $clients clients: verified runs per second (p50 $(f server_p50_ms) ms, p99 $(f server_p99_ms) ms)" \
@@ -359,7 +360,7 @@ if [ -x "$build/server/korvalinx-server" ] && [ -x "$build/bench/bench_server_lo
     row "world table: a replay's CPU per second of the session it replays ($(figure server.txt replay_session_s) s sessions)" \
         "≤ 200 µs (1/5000)" "$(figure server.txt replay_cpu_us_per_session_s)" " µs" le 200
 else
-    echo "== world table: skipped (no korvalinx-server in $build)"
+    part_failed server "no korvalinx-server or bench_server_load in $build (a build with KL_SERVER=ON has them)"
 fi
 
 # --- The browser: the web build (make web) in headless Chromium -----------
