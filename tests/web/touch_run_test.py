@@ -63,7 +63,7 @@ def hint(browser):
     return browser.run("return document.getElementById('hint').textContent")
 
 
-def wait_state(browser, wanted, what, timeout=10):
+def wait_state(browser, wanted, what, timeout=play.PATIENCE_S):
     browser.wait_for("klRun.state === %r" % wanted, timeout, what)
 
 
@@ -85,7 +85,8 @@ def press_enter(browser):
 
 def open_keyboard(browser, finger):
     finger.tap(KEY["Keyboard"])
-    browser.wait_for("document.activeElement && document.activeElement.id === 'typing'", 5, "the phone's keyboard")
+    browser.wait_for("document.activeElement && document.activeElement.id === 'typing'", play.PATIENCE_S,
+                     "the phone's keyboard")
 
 
 def longest_steps_after(browser, action, steps=15):
@@ -126,23 +127,24 @@ def korvalinx_run(server, check):
         browser.open(server.url + "index.html")
         browser.open(server.url + "korvalinx.html?frame-log")
         browser.wait_for("klPage.state === 'running'", 30, "the first picture")
-        play.wait_until("the menu shows", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        play.wait_until("the menu shows", lambda v: play.highlighted_entry(v) == 0, player, play.PATIENCE_S)
         check("the menu says which choice of Steuerung the hold zones are",
               "Tastatur" in hint(browser) and "hold zones" in hint(browser), repr(hint(browser)))
 
         # Ten presses of the pad in the menu (its star steps are paced as a
         # run's), after the first tap, which opens the sound output once.
         finger.tap(KEY["Down"])
-        browser.wait_for("KL.audio && KL.audio.state === 'running'", 5, "the sound")
+        browser.wait_for("KL.audio && KL.audio.state === 'running'", play.PATIENCE_S, "the sound")
         longest = []
         for key in ["Up", "Down"] * 5:
             longest.append(longest_steps_after(browser, lambda: finger.tap(KEY[key])))
         finger.tap(KEY["Up"])
-        play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player,
+                        play.PATIENCE_S)
 
         # Fullscreen is the whole game view; a run starts from there.
         finger.tap("#fullscreen")
-        browser.wait_for("document.fullscreenElement !== null", 5, "fullscreen")
+        browser.wait_for("document.fullscreenElement !== null", play.PATIENCE_S, "fullscreen")
         check("fullscreen holds the picture and the touch controls", browser.run(
             "var f = document.fullscreenElement; return f.contains(document.getElementById('screen')) &&"
             " f.contains(document.getElementById('touch'))"))
@@ -157,7 +159,7 @@ def korvalinx_run(server, check):
         check("the screen is kept on while the run is in play", browser.run("return klLocks.held") == 1,
               str(browser.run("return klLocks")))
         finger.tap("#fullscreen")
-        browser.wait_for("document.fullscreenElement === null", 5, "the end of fullscreen")
+        browser.wait_for("document.fullscreenElement === null", play.PATIENCE_S, "the end of fullscreen")
 
         # One touch on Esc, or a drag that starts on it: the run goes on.
         finger.tap(KEY["Esc"])
@@ -174,7 +176,7 @@ def korvalinx_run(server, check):
         browser.hide()
         browser.show()
         wait_state(browser, "paused", "the pause after the page was hidden")
-        browser.wait_for("KL.audio && KL.audio.state === 'running'", 5, "the sound back")
+        browser.wait_for("KL.audio && KL.audio.state === 'running'", play.PATIENCE_S, "the sound back")
         before = play.ball_x(player.picture())
         time.sleep(0.5)
         check("back from a hidden tab the run waits, paused, and the sound is on at once",
@@ -185,15 +187,16 @@ def korvalinx_run(server, check):
         wait_state(browser, "playing", "the run again after ❚❚")
 
         browser.run("location.href = 'index.html'")
-        browser.wait_for("document.body.classList.contains('chooser')", 10, "the chooser")
+        browser.wait_for("document.body.classList.contains('chooser')", play.PATIENCE_S, "the chooser")
         browser.driver.back()
-        browser.wait_for("window.klRun && klRun.state === 'paused'", 10, "the run kept in the back-forward cache")
+        browser.wait_for("window.klRun && klRun.state === 'paused'", play.PATIENCE_S,
+                         "the run kept in the back-forward cache")
         check("back from the back-forward cache the run waits, paused", not browser.run("return klPage.steering"))
         finger.tap(KEY["Pause"])
         wait_state(browser, "playing", "the run again")
 
         browser.driver.back()
-        browser.wait_for("!document.getElementById('leave').hidden", 5, "the question before leaving")
+        browser.wait_for("!document.getElementById('leave').hidden", play.PATIENCE_S, "the question before leaving")
         check("the back gesture asks before it leaves the run, which waits meanwhile",
               browser.run("return location.pathname") == "/korvalinx.html" and state(browser) == "paused")
         finger.tap("#leave-stay")
@@ -212,7 +215,7 @@ def korvalinx_run(server, check):
         finger.double_tap(KEY["Esc"])
         wait_state(browser, "asking", "the quit prompt")
         finger.tap(KEY["Enter"])
-        play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, play.PATIENCE_S)
 
         # A run too short for the table (the mouse back in the middle, where
         # the first square falls on the ball): the menu is back, and Enter
@@ -228,7 +231,7 @@ def korvalinx_run(server, check):
         finger.double_tap(KEY["Esc"])
         wait_state(browser, "asking", "the quit prompt")
         finger.tap(KEY["Enter"])
-        play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, play.PATIENCE_S)
 
         # Tastatur, then a run held at the quit prompt long enough for the
         # table; the presses of the hold zones are timed.
@@ -252,7 +255,7 @@ def korvalinx_run(server, check):
               len([ms for ms in steps if ms > LONGEST_STEP_MS]) <= 2, "(longest: %s ms)" % steps[-5:])
         check("a hit vibrates, briefly", 40 in browser.run("return klVibrations"),
               str(browser.run("return klVibrations")))
-        play.wait_until("name entry shows", play.shows_table, player, 10)
+        play.wait_until("name entry shows", play.shows_table, player, play.PATIENCE_S)
         check("at name entry the page says to tap ⌨ for the name", "Tap ⌨ to type your name" in hint(browser),
               repr(hint(browser)))
         finger.tap(KEY["Enter"])
@@ -278,7 +281,7 @@ def korvalinx_run(server, check):
         time.sleep(1)
         check("one tap on Esc in the menu leaves the game running", browser.run("return klPage.state") == "running")
         finger.hold(KEY["Esc"], 0.8)
-        browser.wait_for("klPage.state === 'ended'", 10, "the game's end")
+        browser.wait_for("klPage.state === 'ended'", play.PATIENCE_S, "the game's end")
         check("Esc held in the menu ends the game", True)
         check("the page reports no trouble", not browser.run("return klPage.messages"),
               str(browser.run("return klPage.messages")))
@@ -309,14 +312,16 @@ def circle_at_rest(browser, player, finger, dx):
 
 
 def start_classic_run(browser, finger):
-    """The intro takes Enter once it is drawn: a tap before is asked again."""
-    for _ in range(5):
+    """The intro takes Enter once it is drawn: a tap before is asked again
+    (a run uses up every key it is given), for as long as a loaded machine
+    may need."""
+    def started():
         finger.tap(KEY["Enter"])
         try:
-            wait_state(browser, "playing", "the classic run", 2)
-            return
+            return wait_state(browser, "playing", "the classic run", 3) or True
         except AssertionError:
-            pass
+            return False
+    web_support.wait("for Enter to start the classic run", started, play.PATIENCE_S, 0)
 
 
 def classic_run(browser, finger):

@@ -25,7 +25,9 @@ tones=$WORK/rec/window-tones.log
 # The level beep starts a run (500 Hz, 6 units); a hit sounds 51 crash tones
 # of 6 units.
 level_beep='$2 == 500 && $3 == 6'
-crash='$2 != 500 && $3 == 6'
+# (The crash's pitches are random and may be 500 Hz too: every tone of 6
+# units after the level beep, the first, is one of the crash's.)
+crash='$3 == 6 && beeps++'
 
 # await_screen WHAT TEST COUNT...: waits until the picture has COUNT or more
 # (TEST ge) or fewer (TEST lt) lit (or, with LEVEL, bright) pixels.

@@ -17,7 +17,9 @@ mkdir -p "$WORK/rec"
 recording=$WORK/rec/run.txt
 tones=$WORK/rec/tones.log
 level_beep='$2 == 500 && $3 == 6'
-crash='$2 != 500 && $3 == 6'
+# (The crash's pitches are random and may be 500 Hz too: every tone of 6
+# units after the level beep, the first, is one of the crash's.)
+crash='$3 == 6 && beeps++'
 
 # count_tones CONDITION: how many tones of the log so far meet it.
 count_tones() {
