@@ -69,14 +69,15 @@ part_failed() {
 # run_once NAME COMMAND...: runs a benchmark into NAME.txt and NAME.err; a
 # run that fails is a failed part, told by the last line of its standard
 # error.
+# (POSIX sh has no local variables: these names are run_once's own.)
 run_once() {
-    name=$1
+    once_name=$1
     shift
-    status=0
-    "$@" >"$name.txt" 2>"$name.err" || status=$?
-    [ "$status" -eq 0 ] && return 0
-    why=$(grep -v '^[[:space:]]*$' "$name.err" | tail -n 1)
-    part_failed "$name" "exit status $status${why:+: $why}"
+    once_status=0
+    "$@" >"$once_name.txt" 2>"$once_name.err" || once_status=$?
+    [ "$once_status" -eq 0 ] && return 0
+    once_why=$(grep -v '^[[:space:]]*$' "$once_name.err" | tail -n 1)
+    part_failed "$once_name" "exit status $once_status${once_why:+: $once_why}"
 }
 
 # run NAME COMMAND...: runs a benchmark, keeps its figures in NAME.txt and
