@@ -34,7 +34,7 @@ struct WindowSettings {
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded (unless in memory)
-    bool recordInMemory = false;            // a page keeps its recording in memory
+    bool recordInMemory = false;            // a page keeps its recording in memory (named by recordPath, if any)
     const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
     std::string soundLogPath;  // empty: the sound device's timing is not measured
