@@ -141,6 +141,9 @@ protected:
     // The mouse driver's position once the queued input has reached the machine.
     int16_t mouseToCome() const { return mouseToCome_; }
     bool mouseSteering() const { return mouseStreak_.on(); }
+    // The machine time the wall clock stands for now (never before that of
+    // the latest wait's end): how far a replay is while a wait lasts.
+    int64_t machineTimeOnWallUs() { return clock_.machineTimeAt(wallClockUs()); }
 
     // ---- The keys of a watched replay --------------------------------------
     void toggleReplayPause();
