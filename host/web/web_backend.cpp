@@ -421,6 +421,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kl_page_key() {
         host::current->pageKey(std::string_view(pageKeyName, strnlen(pageKeyName, sizeof pageKeyName)));
 }
 
+// The stage has another size (the lines under it have changed, say): the
+// picture is laid out again.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_stage_changed() {
+    if (host::current != nullptr) host::current->stageChanged();
+}
+
 // The page asks for the session's recording as it is now: it comes, whole,
 // to kl_recording_kept in the wait under way.
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_recording_ask() {

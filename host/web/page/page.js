@@ -253,6 +253,10 @@
     stage.focus();
   }
   byId('fullscreen').addEventListener('click', toggleFullscreen);
+  // A line added under the picture (or taken away) resizes the stage.
+  if (window.ResizeObserver) new ResizeObserver(function() {
+    if (Module.calledRun) Module._kl_stage_changed();
+  }).observe(stage);
 
   // ---- Keys -----------------------------------------------------------------
   // The game takes its keys from the whole page (the program listens on the
