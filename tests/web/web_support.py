@@ -342,6 +342,8 @@ KEYS = {
     "Esc": ("Escape", "Escape", 27, None),
     "Space": (" ", "Space", 32, " "),
     "F10": ("F10", "F10", 121, None),
+    "Tab": ("Tab", "Tab", 9, None),
+    "Right": ("ArrowRight", "ArrowRight", 39, None),
 }
 SHIFT = {"lshift": ("ShiftLeft", 1), "rshift": ("ShiftRight", 2)}
 
@@ -363,9 +365,16 @@ class Player:
         self.browser.cdp("Input.dispatchKeyEvent", **params)
 
     def press(self, name, hold_s=0.05):
+        self.key_down(name)
+        time.sleep(hold_s)
+        self.key_up(name)
+
+    def key_down(self, name):
         key, code, vk, text = KEYS[name]
         self._send("keyDown" if text else "rawKeyDown", key, code, vk, text)
-        time.sleep(hold_s)
+
+    def key_up(self, name):
+        key, code, vk, _ = KEYS[name]
         self._send("keyUp", key, code, vk)
 
     def type(self, text):
@@ -420,6 +429,14 @@ class Finger:
 
     def hold(self, selector, seconds):
         self.tap(selector, seconds)
+
+    def press(self, selector):
+        """A finger put on the element's middle (and kept there)."""
+        x, y = self.centre(selector)
+        self._touch("touchStart", x, y)
+
+    def lift(self):
+        self._touch("touchEnd")
 
     def double_tap(self, selector):
         """Two taps in quick succession (the touch Esc's way)."""

@@ -149,8 +149,10 @@
     var show = function(what, value, set) {
       if (shown[what] !== value) set(shown[what] = value);
     };
+    page.replayReports = 0;
     Module.klOnReplay = function(state) {
       page.replay = state;
+      page.replayReports++;
       var at = state.ended ? state.lengthMs : Math.min(state.atMs, state.lengthMs);
       show('progress', state.lengthMs > 0 ? Math.round(at / state.lengthMs * 1000) / 1000 : 1,
            function(v) { progress.value = v; });
