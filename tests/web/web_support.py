@@ -589,20 +589,32 @@ class WorldServer:
     its command line."""
 
     def __init__(self, web_root, *options):
-        executable = os.environ.get("KL_SERVER")
-        if not executable or not os.access(executable, os.X_OK):
+        self.executable = os.environ.get("KL_SERVER")
+        if not self.executable or not os.access(self.executable, os.X_OK):
             skip("this build has no korvalinx-server")
         self.folder = tempfile.mkdtemp(prefix="kl-world-")
+        self.web_root = web_root
+        self.port = 0
+        self.start(*options)
+
+    def start(self, *options):
         self.process = subprocess.Popen(
-            [executable, "--database", os.path.join(self.folder, "world.db"), "--listen", "127.0.0.1:0",
-             "--web-root", web_root] + list(options),
-            stdout=subprocess.PIPE, stderr=open(os.path.join(self.folder, "server.err"), "w"), text=True)
+            [self.executable, "--database", os.path.join(self.folder, "world.db"), "--listen",
+             "127.0.0.1:%d" % self.port, "--web-root", self.web_root] + list(options),
+            stdout=subprocess.PIPE, stderr=open(os.path.join(self.folder, "server.err"), "a"), text=True)
         line = self.process.stdout.readline()
         found = re.search(r"127\.0\.0\.1:(\d+)/", line)
         if not found:
             self.close()
             raise AssertionError("the server says no address: %r" % line)
-        self.url = "http://127.0.0.1:%s/" % found.group(1)
+        self.port = int(found.group(1))
+        self.url = "http://127.0.0.1:%d/" % self.port
+
+    def restart(self, *options):
+        """The server again, on the same port and table, with other options."""
+        self.process.terminate()
+        self.process.wait()
+        self.start(*options)
 
     def get(self, path):
         with urllib.request.urlopen(self.url + path.lstrip("/")) as answer:

@@ -14,8 +14,10 @@
   var API = 'api/v1/';
   var byId = function(id) { return document.getElementById(id); };
   var keeper = window.klKeeper = {};
-  // For tests and the curious: what became of each run sent, in order.
+  // For tests and the curious: what became of each run sent, in order, and
+  // whether the site has a world table (once known).
   page.sent = [];
+  page.world = null;
 
   // ---- The recording -------------------------------------------------------
   var kept = {path: '', whole: false}, asked = [];
@@ -143,6 +145,10 @@
   var worldAnswer = null;
   function world() {
     if (worldAnswer) return worldAnswer;
+    worldAnswer = askWorld().then(function(there) { return page.world = there; });
+    return worldAnswer;
+  }
+  function askWorld() {
     var remembered = function() {
       try {
         return localStorage.getItem('korvalinx-world') === 'yes';
@@ -157,13 +163,12 @@
       } catch (e) {}
       return there;
     };
-    worldAnswer = fetch(API + 'table?game=' + encodeURIComponent(program) + '&period=day', {cache: 'no-store'})
+    return fetch(API + 'table?game=' + encodeURIComponent(program) + '&period=day', {cache: 'no-store'})
       .then(function(response) {
         if (!response.ok) return remember(response.status >= 500 && remembered());
         return response.json().then(function(table) { return remember(!!table && Array.isArray(table.runs)); },
                                     function() { return remember(false); });
       }, remembered);
-    return worldAnswer;
   }
 
   // The runs waiting to be sent: a database of the page's own; where the
