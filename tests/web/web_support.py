@@ -574,7 +574,11 @@ def play_classic_run(browser, player, name):
         except AssertionError:
             if attempt == 39:
                 raise
-    browser.wait_for(count % "!==" + " >= %d" % (crashes + 51), 90, "the crash of the run")
+    try:
+        browser.wait_for(count % "!==" + " >= %d" % (crashes + 51), 90, "the crash of the run")
+    except AssertionError as error:
+        raise AssertionError("%s (%s)" % (error, browser.run(
+            "return [klRun.state, klTones.length, klTones.slice(-5), klPage.messages, document.visibilityState]")))
     player.type(name)
     player.press("Enter")
     browser.wait_for("klPage.files().indexOf('korva.bst') >= 0 && atob(klPage.readFile('korva.bst')).indexOf(%r) >= 0"
