@@ -112,6 +112,7 @@ bool updateFileAtomically(const std::string& name, const FileReading& reading, c
     if (!file.locate(name, error)) return false;
     // From the reading to the renaming, no other save of this file runs.
     host::FileLock lock(file);
+    if (!lock.taken(error)) return false;
     struct stat old {};
     const bool exists = file.look(old);
     if (!exists && errno != ENOENT) {

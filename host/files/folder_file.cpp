@@ -1,5 +1,7 @@
 #include "host/files/folder_file.h"
 
+#include "host/files/save_lock.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -205,39 +208,80 @@ bool FolderFile::locate(const std::string& path, std::string& error, bool linkTo
 
 bool FolderFile::look(struct stat& status) const { return fstatat(folder_, name_.c_str(), &status, 0) == 0; }
 
+namespace {
+
+// Takes an exclusive lock on fd by deadline: 0, or the errno of a refusal;
+// EWOULDBLOCK once the deadline has passed with the lock still held.
+int lockBy(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+        waitBeforeNextLockTry();
+    }
+}
+
+}  // namespace
+
 FileLock::FileLock(const FolderFile& file) {
+#ifdef __EMSCRIPTEN__
+    // A page is one program; its tabs share the lock of the page's storage.
+    (void)file;
+#else
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
+    auto tellRefused = [&](int failure) { tellLocksRefused(file.shownFolder(), std::strerror(failure)); };
     fd_ = dup(file.folder());
-    if (fd_ >= 0) {
-        int locked = 0;
-        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked == 0) return;
+    int failure = fd_ >= 0 ? lockBy(fd_, deadline) : errno;
+    // A folder opened only to be named (it cannot be listed) takes no lock:
+    // its lock file does, made if need be.
+    const bool listed = failure != EBADF;
+    if (failure != 0 && fd_ >= 0) {
         close(fd_);
         fd_ = -1;
     }
-    // The folder only named (not listed): the file, for as long as the name
-    // still leads to the file that was locked.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fd_ = openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0) return;
-        int locked = 0;
-        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        struct stat held {};
-        struct stat named {};
-        if (locked != 0 || fstat(fd_, &held) != 0) break;
-        if (file.look(named) && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return;
-        close(fd_);
-        fd_ = -1;
+    if (failure == EWOULDBLOCK) {
+        failure_ = lockHeldTooLong(file.shownFolder());
+        return;
     }
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    if (failure != 0 && listed) {
+        tellRefused(failure);
+        return;
+    }
+    // A lock file that a game in the folder could not list has made: it is
+    // locked as well, so that such a game and this one never save at once.
+    lockFileFd_ = openat(file.folder(), kSaveLockFileName,
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (listed ? 0 : O_CREAT), 0666);
+    if (lockFileFd_ < 0) return;
+    failure = lockBy(lockFileFd_, deadline);
+    if (failure == 0) return;
+    close(lockFileFd_);
+    lockFileFd_ = -1;
+    if (failure == EWOULDBLOCK) {
+        failure_ = lockHeldTooLong(file.shownFolder());
+        if (fd_ >= 0) {
+            flock(fd_, LOCK_UN);
+            close(fd_);
+            fd_ = -1;
+        }
+        return;
+    }
+    tellRefused(failure);
+#endif
+}
+
+bool FileLock::taken(std::string& error) const {
+    if (failure_.empty()) return true;
+    error = failure_;
+    return false;
 }
 
 FileLock::~FileLock() {
-    if (fd_ < 0) return;
-    flock(fd_, LOCK_UN);
-    close(fd_);
+    for (int fd : {lockFileFd_, fd_}) {
+        if (fd < 0) continue;
+        flock(fd, LOCK_UN);
+        close(fd);
+    }
 }
 
 int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {
