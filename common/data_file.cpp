@@ -107,7 +107,7 @@ bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes)
 }
 
 bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
-                          std::string& error) {
+                          std::string& error, Replacement replacement) {
     host::FolderFile file;
     if (!file.locate(name, error)) return false;
     // From the reading to the renaming, no other save of this file runs.
@@ -142,9 +142,14 @@ bool updateFileAtomically(const std::string& name, const FileReading& reading, c
             return false;
         }
     }
-    std::string replacement;
-    if (!update(exists, current, replacement, error)) return false;
-    if (!host::replaceWithTemporary(file, replacement, exists ? &old : nullptr, error)) return false;
+    std::string bytes;
+    if (!update(exists, current, bytes, error)) return false;
+    // In place only with the old bytes whole in hand, to put back.
+    const bool inPlace = replacement == Replacement::KeepingHardLinks && exists && old.st_nlink > 1 &&
+                         static_cast<uint64_t>(old.st_size) == current.size();
+    if (inPlace ? !host::rewriteInPlace(file, bytes, current, error)
+                : !host::replaceWithTemporary(file, bytes, exists ? &old : nullptr, error))
+        return false;
     // Where the folder lives in a browser's storage, it is stored only now.
     return host::commitFiles(error);
 }

@@ -309,6 +309,59 @@ bool renameTemporaryOver(const FolderFile& file, const std::string& temporary, s
     return true;
 }
 
+namespace {
+
+// Writes bytes at offset 0 of fd and cuts the file there, flushed.
+bool writeWholeAt(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool rewriteInPlace(const FolderFile& file, const std::string& bytes, const std::string& old, std::string& error) {
+    const int fd = openat(file.folder(), file.name().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = withReason("cannot write " + file.shown(), fd < 0 ? errno : EINVAL);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    // The room first: a full disk fails here, before a byte has changed. A
+    // file system without the call takes the risk it always took.
+    if (bytes.size() > old.size()) {
+        const int failure = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        if (failure == ENOSPC || failure == EDQUOT || failure == EFBIG) {
+            // posix_fallocate may have grown the file (zeros past its end).
+            const int cut = ftruncate(fd, static_cast<off_t>(old.size()));
+            (void)cut;
+            close(fd);
+            error = withReason("cannot write " + file.shown(), failure);
+            return false;
+        }
+    }
+    int failure = 0;
+    if (writeWholeAt(fd, bytes)) {
+        if (close(fd) == 0) return true;
+        failure = errno;
+    } else {
+        failure = errno;
+        writeWholeAt(fd, old);
+        close(fd);
+    }
+    error = withReason("cannot write " + file.shown(), failure);
+    return false;
+}
+
 bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, const struct stat* keepModeOf,
                           std::string& error) {
     std::string temporary;

@@ -87,6 +87,12 @@ private:
 bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, const struct stat* keepModeOf,
                           std::string& error);
 
+// Writes bytes over the content of file, which is old, in place (a file of
+// several names keeps them all): room for the new bytes is taken first, and
+// should a write fail after all, old is written back. False with the reason
+// in error.
+bool rewriteInPlace(const FolderFile& file, const std::string& bytes, const std::string& old, std::string& error);
+
 // For a file written bit by bit: creates the temporary file beside file
 // (as above) and returns its descriptor, or -1 with the reason in error.
 // temporary is its name in the folder.

@@ -260,6 +260,12 @@ bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, cons
     return renameTemporaryOver(file, temporary, error);
 }
 
+// Windows counts no names of a file here (st_nlink is 1): never called for
+// a file of several names, it replaces as a save always does.
+bool rewriteInPlace(const FolderFile& file, const std::string& bytes, const std::string&, std::string& error) {
+    return replaceWithTemporary(file, bytes, nullptr, error);
+}
+
 std::string withReason(const std::string& what, int errorNumber) {
     return what + " (" + std::strerror(errorNumber) + ")";
 }

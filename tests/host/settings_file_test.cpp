@@ -9,11 +9,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -395,6 +398,128 @@ TEST(SettingsFile, ItsPlaceFollowsTheBaseDirectoryRules) {
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(host::settingsFilePath(), c.path);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Three games change one setting each, many times over, all at the same
+// moment: each game's last value of its setting is in the file afterwards.
+TEST(SettingsFile, GamesChangingSettingsAtOnceEachKeepTheirLastChange) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    test::writeFile(path, "# mine\nvolume = 100\nmute = no\nfullscreen = no\n");
+    constexpr int kChanges = 60;
+    std::vector<pid_t> games;
+    for (int game = 0; game < 3; ++game) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            games.push_back(pid);
+            continue;
+        }
+        std::string complaint;
+        const PlayerSettings atStart = host::readSettingsFile(path.string(), complaint);
+        host::SettingsFileKeeper keeper("game", path.string(), atStart);
+        PlayerSettings now = atStart;
+        for (int k = 1; k <= kChanges; ++k) {
+            if (game == 0) {
+                now.volume = k;
+                keeper.playerChanged(host::PlayerChange::Volume, now);
+            } else if (game == 1) {
+                now.mute = k % 2 == 0;
+                keeper.playerChanged(host::PlayerChange::Mute, now);
+            } else {
+                now.fullscreen = k % 2 == 0;
+                keeper.playerChanged(host::PlayerChange::Fullscreen, now);
+            }
+        }
+        _exit(0);
+    }
+    for (pid_t pid : games) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The volume game never touched the mute (it was off all along).
+    std::string complaint;
+    const PlayerSettings after = host::readSettingsFile(path.string(), complaint);
+    EXPECT_EQ(complaint, "");
+    EXPECT_EQ(after.volume, kChanges);
+    EXPECT_TRUE(after.mute);
+    EXPECT_TRUE(after.fullscreen);
+    EXPECT_EQ(test::readFile(path).rfind("# mine\n", 0), 0u) << "the player's own line stays";
+    expectOnlyTheFile(dir.path());
+}
+
+// A file as large as the games read stays one they read: an edit that would
+// make it larger is refused, and the file is left as it is.
+TEST(SettingsFile, NeverGrowsPastWhatTheGamesReadBack) {
+    struct Case {
+        size_t commentBytes;  // of the player's own comment line, LF included
+        bool written;
+    };
+    const std::string settingLines = "volume = 100\nmute = no\n";
+    for (const Case c : {Case{65536 - settingLines.size(), false}, Case{65536 - settingLines.size() - 1, true},
+                         Case{1000, true}}) {
+        test::ScratchDir dir;
+        const auto path = dir / "settings.conf";
+        const std::string before = "#" + std::string(c.commentBytes - 2, 'x') + "\n" + settingLines;
+        test::writeFile(path, before);
+        std::string complaint;
+        PlayerSettings settings = host::readSettingsFile(path.string(), complaint);
+        ASSERT_EQ(complaint, "") << before.size();
+        settings.mute = true;  // "no" becomes "yes": one byte more
+        std::string error;
+        EXPECT_EQ(host::updateSettingsFile(path.string(), settings, host::differingSettings(PlayerSettings{}, settings),
+                                           error),
+                  c.written)
+            << before.size();
+        if (!c.written) {
+            EXPECT_NE(error.find("would grow past 65536 bytes"), std::string::npos) << error;
+            EXPECT_EQ(test::readFile(path), before);
+        }
+        EXPECT_EQ(host::readSettingsFile(path.string(), complaint).mute, c.written) << before.size();
+        EXPECT_EQ(complaint, "") << "every file the games write, they read back";
+    }
+}
+
+// A settings file with a second name (a hard link, as a dotfile manager
+// makes): a change reaches both names, and a write that fails leaves both
+// as they were.
+TEST(SettingsFile, AFileOfSeveralNamesKeepsThemTheSame) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    const auto other = dir / "kept-elsewhere.conf";
+    test::writeFile(path, "# mine\nvolume = 100\n");
+    std::filesystem::create_hard_link(path, other);
+    PlayerSettings settings;
+    settings.volume = 40;
+    std::string error;
+    ASSERT_TRUE(host::updateSettingsFile(path.string(), settings, host::differingSettings(PlayerSettings{}, settings),
+                                         error))
+        << error;
+    EXPECT_EQ(test::readFile(path), "# mine\nvolume = 40\n");
+    EXPECT_EQ(test::readFile(other), "# mine\nvolume = 40\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+
+    // A disk that takes no more than 30 bytes of a file.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 30;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    settings = unusual();
+    const bool written = host::updateSettingsFile(path.string(), settings, kAllSettings, error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(test::readFile(path), "# mine\nvolume = 40\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 }  // namespace
