@@ -9,8 +9,9 @@ const char kAbout[] =
     "mouse and dodge the falling circles: the older of the two games, in 16\n"
     "colours. It plays in a window and keeps its tables in the current folder.\n";
 
-// The top-ten list.
-const char* const kDataFiles[] = {"korva.bst", nullptr};
+// The files of both games, which share their folder: no output of either
+// may ever take the place of one.
+const char* const kDataFiles[] = {"korvalin.bst", "korvalin.ttl", "korva.bst", nullptr};
 
 }  // namespace
 

@@ -195,6 +195,11 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
                      info.name);
         return kUsageError;
     }
+    if (!options.soundLog.empty() && !options.headlessScript.empty()) {
+        std::fprintf(stderr, "%s: --sound-log logs the sound device of a window run; a headless run has none\n",
+                     info.name);
+        return kUsageError;
+    }
     return -1;
 }
 
@@ -260,7 +265,7 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
-    const GameInputs inputs{info.dataFiles, {options.headlessScript}};
+    const GameInputs inputs{info.dataFiles, {options.headlessScript, settingsFilePath()}};
     std::vector<std::pair<std::string, std::string>> outputs{{"--frame-log", options.frameLog},
                                                              {"the tone log", script.toneLogPath}};
     for (const ScriptEvent& event : script.events) {
@@ -295,7 +300,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         return printed(info, outputWasClosed, "version");
     }
     if (options.headlessScript.empty() &&
-        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {}},
+        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {settingsFilePath()}},
                                {{"--frame-log", options.frameLog},
                                 {"--tone-log", options.toneLog},
                                 {"--sound-log", options.soundLog},

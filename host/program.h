@@ -15,8 +15,10 @@ struct ProgramInfo {
     // and alpha bytes (none when null).
     const uint8_t* iconRgba = nullptr;
     int iconSide = 0;
-    // The files the game reads in the current folder, in lower case, ended
-    // by a null pointer: no output of a run is ever written to one of them.
+    // The files the games read in the current folder (this game's and the
+    // other's, as they share it), in lower case, ended by a null pointer: no
+    // output of a run is ever written to one of them, nor to the settings
+    // file.
     const char* const* dataFiles = nullptr;
 };
 

@@ -14,7 +14,9 @@ const char kAbout[] =
     "right); J switches to the joystick or gamepad, M back to the mouse.\n";
 
 // The high-score table and the title picture.
-const char* const kDataFiles[] = {"korvalin.bst", "korvalin.ttl", nullptr};
+// The files of both games, which share their folder: no output of either
+// may ever take the place of one.
+const char* const kDataFiles[] = {"korvalin.bst", "korvalin.ttl", "korva.bst", nullptr};
 
 }  // namespace
 

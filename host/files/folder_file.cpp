@@ -208,6 +208,8 @@ bool FolderFile::locate(const std::string& path, std::string& error, bool linkTo
 
 bool FolderFile::look(struct stat& status) const { return fstatat(folder_, name_.c_str(), &status, 0) == 0; }
 
+bool FolderFile::lookAtFolder(struct stat& status) const { return fstat(folder_, &status) == 0; }
+
 namespace {
 
 // Takes an exclusive lock on fd by deadline: 0, or the errno of a refusal;

@@ -36,6 +36,10 @@ public:
     // with errno set otherwise.
     bool look(struct stat& status) const;
 
+    // The status of the folder itself; false with errno set when it cannot
+    // be looked at.
+    bool lookAtFolder(struct stat& status) const;
+
     // A path relative to the folder, for messages about a file in it.
     std::string shownBeside(const std::string& name) const;
     // The folder for messages: "dir/", or "" for the current folder.

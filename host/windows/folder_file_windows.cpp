@@ -157,6 +157,14 @@ bool FolderFile::look(struct stat& status) const { return stat(pathIn(*this, nam
 
 std::string FolderFile::shownBeside(const std::string& name) const { return shownFolder_ + name; }
 
+bool FolderFile::lookAtFolder(struct stat& status) const {
+    std::string folder = folderOf(folder_);
+    // Windows looks at "dir", not "dir\"; "C:\" and "\" stay as they are.
+    if (folder.size() > 1 && folder[folder.size() - 2] != ':' && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return stat(folder.empty() ? "." : folder.c_str(), &status) == 0;
+}
+
 int FolderFile::enterFolder(int, const std::string&, std::string&) { return 0; }
 
 FileLock::FileLock(const FolderFile& file) {
