@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -65,6 +69,22 @@ bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
     return ok;
 }
 
+// Opens a data file of folder for reading. Windows refuses to open a file
+// for the moment in which another program replaces it (a sharing
+// violation, EACCES): the game would take the table for one it cannot read
+// and show the defaults, so the opening is tried again for a while.
+template <typename Open>
+int openForReading(const Open& open) {
+    int fd = open();
+#ifdef _WIN32
+    for (int attempt = 0; fd < 0 && errno == EACCES && attempt < 100; ++attempt) {
+        Sleep(10);
+        fd = open();
+    }
+#endif
+    return fd;
+}
+
 }  // namespace
 
 std::string findDataFile(const char* lowerCaseName) {
@@ -95,7 +115,7 @@ std::string findDataFile(const char* lowerCaseName) {
 bool readDataFile(const std::string& name, const FileReading& reading, std::string& bytes) {
     bytes.clear();
     // Not blocking: should a fifo have taken the file's place, open returns.
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openForReading([&] { return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return false;
     const bool ok = readOpenFile(fd, reading, bytes);
     close(fd);
@@ -125,7 +145,8 @@ bool updateFileAtomically(const std::string& name, const FileReading& reading, c
             error = file.shown() + " is not an ordinary file";
             return false;
         }
-        int fd = openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int fd = openForReading(
+            [&] { return openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
         if (fd < 0) {
             error = host::withReason(file.shown() + " cannot be read, so it is kept", errno);
             return false;
