@@ -2,6 +2,7 @@
 
 #include "host/backend.h"
 #include "host/files/game_inputs.h"
+#include "host/files/save_lock.h"
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/pc/machine.h"
@@ -286,6 +287,7 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
 
 int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
     const bool outputWasClosed = openClosedStandardDescriptors();
+    setSaveMessagesProgramName(info.name);
     // A fifo whose reader has gone fails its writes instead of ending the game.
     signal(SIGPIPE, SIG_IGN);
     Options options;

@@ -212,9 +212,11 @@ bool FolderFile::lookAtFolder(struct stat& status) const { return fstat(folder_,
 
 namespace {
 
-// Takes an exclusive lock on fd by deadline: 0, or the errno of a refusal;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Takes an exclusive flock on fd by deadline: 0, or the errno of a refusal;
 // EWOULDBLOCK once the deadline has passed with the lock still held.
-int lockBy(int fd, std::chrono::steady_clock::time_point deadline) {
+int flockBy(int fd, Deadline deadline) {
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
         if (errno == EINTR) continue;
@@ -222,6 +224,48 @@ int lockBy(int fd, std::chrono::steady_clock::time_point deadline) {
         if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
         waitBeforeNextLockTry();
     }
+}
+
+// The same with a record lock on the whole file, which some file systems
+// give where they refuse flock (fd must be open for writing).
+int recordLockBy(int fd, Deadline deadline) {
+    for (;;) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        int locked = fcntl(fd, F_OFD_SETLK, &whole);
+        // A kernel without locks of the open file: the process's own.
+        if (locked != 0 && errno == EINVAL) locked = fcntl(fd, F_SETLK, &whole);
+        if (locked == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) return errno;
+        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+        waitBeforeNextLockTry();
+    }
+}
+
+// Locks the open file fd as one of the two takes it.
+int lockFileBy(int fd, Deadline deadline) {
+    const int failure = flockBy(fd, deadline);
+    if (failure == 0 || failure == EWOULDBLOCK) return failure;
+    const int recordFailure = recordLockBy(fd, deadline);
+    return recordFailure == 0 || recordFailure == EWOULDBLOCK ? recordFailure : failure;
+}
+
+// The folder's lock file, made when create says so; for writing where that
+// is allowed (a record lock needs it), else for reading (another user's).
+int openLockFile(const FolderFile& file, bool create) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
+    const int fd = openat(file.folder(), kSaveLockFileName, O_RDWR | flags, 0666);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return openat(file.folder(), kSaveLockFileName, O_RDONLY | flags, 0666);
+}
+
+void closeHeld(int& fd) {
+    if (fd < 0) return;
+    flock(fd, LOCK_UN);
+    close(fd);
+    fd = -1;
 }
 
 }  // namespace
@@ -232,43 +276,48 @@ FileLock::FileLock(const FolderFile& file) {
     (void)file;
 #else
     const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
-    auto tellRefused = [&](int failure) { tellLocksRefused(file.shownFolder(), std::strerror(failure)); };
     fd_ = dup(file.folder());
-    int failure = fd_ >= 0 ? lockBy(fd_, deadline) : errno;
-    // A folder opened only to be named (it cannot be listed) takes no lock:
-    // its lock file does, made if need be.
-    const bool listed = failure != EBADF;
-    if (failure != 0 && fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
+    int failure = fd_ >= 0 ? flockBy(fd_, deadline) : errno;
+    if (failure == 0) {
+        // A lock file that a game which could not lock the folder has made
+        // is locked as well, so that such a game and this one never save
+        // at once.
+        lockFileFd_ = openLockFile(file, false);
+        if (lockFileFd_ < 0) return;
+        failure = lockFileBy(lockFileFd_, deadline);
+        if (failure == 0) return;
+        close(lockFileFd_);
+        lockFileFd_ = -1;
+        // No game can lock that file, then, and this one holds the folder.
+        if (failure != EWOULDBLOCK) return;
+        closeHeld(fd_);
+        failure_ = lockHeldTooLong(file.shownFolder());
+        return;
     }
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     if (failure == EWOULDBLOCK) {
         failure_ = lockHeldTooLong(file.shownFolder());
         return;
     }
-    if (failure != 0 && listed) {
-        tellRefused(failure);
+    // The folder takes no lock: it was opened only to be named (it cannot
+    // be listed, EBADF), or its file system refuses flock. Its lock file
+    // does, made if need be.
+    lockFileFd_ = openLockFile(file, true);
+    if (lockFileFd_ < 0) {
+        // A folder without one cannot take the save's temporary file either.
+        if (failure != EBADF) tellLocksRefused(file.shownFolder(), std::strerror(failure));
         return;
     }
-    // A lock file that a game in the folder could not list has made: it is
-    // locked as well, so that such a game and this one never save at once.
-    lockFileFd_ = openat(file.folder(), kSaveLockFileName,
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (listed ? 0 : O_CREAT), 0666);
-    if (lockFileFd_ < 0) return;
-    failure = lockBy(lockFileFd_, deadline);
+    failure = lockFileBy(lockFileFd_, deadline);
     if (failure == 0) return;
     close(lockFileFd_);
     lockFileFd_ = -1;
     if (failure == EWOULDBLOCK) {
         failure_ = lockHeldTooLong(file.shownFolder());
-        if (fd_ >= 0) {
-            flock(fd_, LOCK_UN);
-            close(fd_);
-            fd_ = -1;
-        }
         return;
     }
-    tellRefused(failure);
+    tellLocksRefused(file.shownFolder(), std::strerror(failure));
 #endif
 }
 
@@ -279,11 +328,8 @@ bool FileLock::taken(std::string& error) const {
 }
 
 FileLock::~FileLock() {
-    for (int fd : {lockFileFd_, fd_}) {
-        if (fd < 0) continue;
-        flock(fd, LOCK_UN);
-        close(fd);
-    }
+    closeHeld(lockFileFd_);
+    closeHeld(fd_);
 }
 
 int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {

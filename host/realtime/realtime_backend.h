@@ -30,7 +30,7 @@ struct SessionOptions {
 
 class RealtimeBackend : public Backend {
 public:
-    ~RealtimeBackend() override = default;
+    ~RealtimeBackend() override;
 
     // Input reaches the machine only at the end of a wait, so polling has
     // nothing to deliver.
