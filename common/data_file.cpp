@@ -133,6 +133,14 @@ bool updateFileAtomically(const std::string& name, const FileReading& reading, c
     // From the reading to the renaming, no other save of this file runs.
     host::FileLock lock(file);
     if (!lock.taken(error)) return false;
+    // In the browser, the lock all tabs share, and the folder as they left it.
+    struct StoredFilesLock {
+        bool held = false;
+        ~StoredFilesLock() {
+            if (held) host::unlockStoredFiles();
+        }
+    } stored;
+    if (!(stored.held = host::lockStoredFiles(error))) return false;
     struct stat old {};
     const bool exists = file.look(old);
     if (!exists && errno != ENOENT) {
