@@ -212,6 +212,7 @@ bool FolderFile::lookAtFolder(struct stat& status) const { return fstat(folder_,
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 using Deadline = std::chrono::steady_clock::time_point;
 
 // Takes an exclusive flock on fd by deadline: 0, or the errno of a refusal;
@@ -260,6 +261,8 @@ int openLockFile(const FolderFile& file, bool create) {
     if (fd >= 0 || errno != EACCES) return fd;
     return openat(file.folder(), kSaveLockFileName, O_RDONLY | flags, 0666);
 }
+
+#endif
 
 void closeHeld(int& fd) {
     if (fd < 0) return;
