@@ -437,6 +437,13 @@ var KL = {
       KL.stored[name] = bytes;
     });
   },
+  // Removes a file of the folder. The in-memory file system keeps the node
+  // of a file that a rename replaced where a name lookup still finds it once
+  // the file of that name is unlinked: it is unlinked too, so that no older
+  // table comes back in place of the removed one.
+  remove: function(path) {
+    for (var tries = 0; tries < 100 && FS.analyzePath(path).exists; ++tries) FS.unlink(path);
+  },
   // The folder as the store holds it now: what other tabs stored since
   // comes in, what is no longer stored goes (the shipped files stay).
   takeStored: function(files) {
@@ -448,7 +455,7 @@ var KL = {
     Object.keys(KL.stored).forEach(function(name) {
       if (name in files) return;
       delete KL.stored[name];
-      if (FS.analyzePath(KL.folder + '/' + name).exists) FS.unlink(KL.folder + '/' + name);
+      KL.remove(KL.folder + '/' + name);
     });
     KL.copyShipped();
   },
@@ -546,7 +553,7 @@ var KL = {
   rollBack: function() {
     KL.folderFiles().forEach(function(name) {
       var path = KL.folder + '/' + name;
-      if (!(name in KL.stored)) FS.unlink(path);
+      if (!(name in KL.stored)) KL.remove(path);
       else if (!KL.same(KL.stored[name], FS.readFile(path))) FS.writeFile(path, KL.stored[name]);
     });
     Object.keys(KL.stored).forEach(function(name) {

@@ -184,7 +184,8 @@ def main():
         player.type("x")
 
         # The site's storage cleared while the game runs: the next save is
-        # stored all the same.
+        # stored all the same, into a new list (what was cleared stays gone;
+        # no older list comes back from the game's folder).
         told = len(messages(browser))
         browser.cdp("Storage.clearDataForOrigin", origin=server.url.rstrip("/"), storageTypes="all")
         run_to_the_list(player)
@@ -192,7 +193,10 @@ def main():
         player.press("Enter")
         web_support.wait("for Finn to be stored after the storage was cleared",
                          lambda: b"Finn" in stored_names(browser), 30)
-        check("after the storage is cleared, the next save is stored", True)
+        names = stored_names(browser)
+        check("after the storage is cleared, the next save is stored in a new list",
+              [name for name in names if name != b"..."] == [b"Finn"], repr(names))
+        check("and the game's folder holds that list", folder_names(browser) == names, repr(folder_names(browser)))
         check("and nothing was told as lost",
               not any("did not store" in m for m in messages(browser, told)), str(messages(browser, told)))
         player.type("x")
