@@ -368,15 +368,27 @@ void SettingsFileKeeper::playerChanged(PlayerChange which, const PlayerSettings&
     if (changed == 0) return;
     kept_ = next;
     unwritten_ |= changed;
-    std::string error;
-    if (!updateSettingsFile(path_, kept_, unwritten_, error)) {
-        if (!failureTold_)
-            std::fprintf(stderr, "%s: %s: the settings are not kept: %s\n", programName_,
-                         shownSettingsPath(path_).c_str(), error.c_str());
-        failureTold_ = true;
-        return;
+    ++changes_;
+    // A change made while a save of this game waits for the lock (the
+    // window answers meanwhile) goes along with that save.
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+        const unsigned changesBefore = changes_;
+        std::string error;
+        if (!updateSettingsFile(path_, kept_, unwritten_, error)) {
+            if (!failureTold_)
+                std::fprintf(stderr, "%s: %s: the settings are not kept: %s\n", programName_,
+                             shownSettingsPath(path_).c_str(), error.c_str());
+            failureTold_ = true;
+            break;
+        }
+        if (changes_ == changesBefore) {
+            unwritten_ = 0;
+            break;
+        }
     }
-    unwritten_ = 0;
+    writing_ = false;
 }
 
 }  // namespace host

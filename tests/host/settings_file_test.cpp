@@ -1,12 +1,15 @@
 // The settings file: what is read from good, damaged and missing files, that
 // a write replaces the file whole or not at all, and that only what the
 // player changed in the window is kept, never what the command line set.
+#include "host/files/save_lock.h"
 #include "host/settings/player_settings.h"
 #include "host/settings/settings_file.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -520,6 +523,42 @@ TEST(SettingsFile, AFileOfSeveralNamesKeepsThemTheSame) {
     EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// While a change waits for another game's lock on the settings folder, the
+// window goes on answering (the lock's wait service runs), and a change the
+// player makes meanwhile reaches the file with the first once the lock is
+// let go.
+TEST(SettingsFile, AChangeMadeWhileASaveWaitsForTheLockIsKeptToo) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    test::writeFile(path, "volume = 100\nmute = no\n");
+    const int otherGame = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(otherGame, 0);
+    ASSERT_EQ(flock(otherGame, LOCK_EX), 0);
+    std::string complaint;
+    host::SettingsFileKeeper keeper("test", path.string(), host::readSettingsFile(path.string(), complaint));
+    PlayerSettings now;
+    int waits = 0;
+    host::setSaveLockWaitService([&](std::chrono::milliseconds) {
+        ++waits;
+        if (waits == 1) {
+            now.mute = true;  // F7 while the volume waits
+            keeper.playerChanged(host::PlayerChange::Mute, now);
+            EXPECT_EQ(test::readFile(path), "volume = 100\nmute = no\n") << "written while the lock is held";
+        }
+        if (waits == 3) flock(otherGame, LOCK_UN);
+    });
+    now.volume = 50;
+    keeper.playerChanged(host::PlayerChange::Volume, now);
+    host::setSaveLockWaitService(nullptr);
+    close(otherGame);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(test::readFile(path), "volume = 50\nmute = yes\n");
 }
 
 }  // namespace
