@@ -131,7 +131,8 @@ std::vector<GameOutcome> playAtOnce(const Side& side, const fs::path& folder, co
         const test::RunResult result = test::programResult(started[k], status);
         outcomes[k].exitStatus = result.exitStatus;
         outcomes[k].errorOutput = result.errorOutput;
-        outcomes[k].tookName = side.tookName(test::readShot(folder / ("entry" + outcomes[k].name + ".png")));
+        const test::Shot shot = test::readShot(folder / ("entry" + outcomes[k].name + ".png"));
+        outcomes[k].tookName = shot.width == 320 && side.tookName(shot);
     }
     return outcomes;
 }
@@ -243,9 +244,15 @@ TEST_P(ConcurrentSaves, ALockHeldByAStoppedGameFailsEachSaveAtItsDeadline) {
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        // As a game that was stopped halfway through its save.
+        // As a game that was stopped halfway through its save: the folder
+        // locked, and its lock file (where the Windows games lock it).
         const int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-        const bool locked = folder >= 0 && flock(folder, LOCK_EX) == 0;
+        const int lockFile = open((dir / ".korvalinx.lock").c_str(), O_RDWR | O_CREAT, 0644);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const bool locked = folder >= 0 && flock(folder, LOCK_EX) == 0 && lockFile >= 0 &&
+                            fcntl(lockFile, F_SETLK, &whole) == 0;
         const char word = locked ? 'y' : 'n';
         if (write(ready[1], &word, 1) != 1) _exit(1);
         raise(SIGSTOP);
