@@ -4,6 +4,7 @@
 #include "host/files/save_lock.h"
 #include "host/settings/player_settings.h"
 #include "host/settings/settings_file.h"
+#include "support/file_size_limit.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
@@ -508,26 +509,17 @@ TEST(SettingsFile, AFileOfSeveralNamesKeepsThemTheSame) {
     EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
 
     // A disk that takes no more than 30 bytes of a file.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 30;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    settings = unusual();
-    const bool written = host::updateSettingsFile(path.string(), settings, kAllSettings, error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        const test::FileSizeLimit fullDisk(30);
+        written = host::updateSettingsFile(path.string(), unusual(), kAllSettings, error);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(test::readFile(path), "# mine\nvolume = 40\n");
     EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
-
-}  // namespace
-
-namespace {
 
 // While a change waits for another game's lock on the settings folder, the
 // window goes on answering (the lock's wait service runs), and a change the
