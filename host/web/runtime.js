@@ -428,6 +428,13 @@ var KL = {
     for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
     return true;
   },
+  shippedNames: function() {
+    try {
+      return FS.readdir('/shipped').map(function(name) { return name.toLowerCase(); });
+    } catch (e) {
+      return [];
+    }
+  },
   // Files that came with the program (korvalinx's title picture) are there
   // from the first start on.
   copyShipped: function() {
@@ -460,8 +467,10 @@ var KL = {
       if (!KL.same(KL.stored[name], files[name]) || !FS.analyzePath(path).exists) FS.writeFile(path, files[name]);
       KL.stored[name] = files[name];
     });
+    var shipped = KL.shippedNames();
     Object.keys(KL.stored).forEach(function(name) {
-      if (name in files) return;
+      // The shipped files are never stored, and stay as they are.
+      if (name in files || shipped.indexOf(name.toLowerCase()) >= 0) return;
       delete KL.stored[name];
       KL.remove(KL.folder + '/' + name);
     });
