@@ -2,6 +2,8 @@
 // of the command line, then the game's own entry point.
 #pragma once
 
+#include "host/recording/carried_files.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,11 +17,15 @@ struct ProgramInfo {
     // and alpha bytes (none when null).
     const uint8_t* iconRgba = nullptr;
     int iconSide = 0;
-    // The files the games read in the current folder (this game's and the
-    // other's, as they share it), in lower case, ended by a null pointer: no
-    // output of a run is ever written to one of them, nor to the settings
-    // file.
+    // The files the game reads in the current folder, in lower case, ended
+    // by a null pointer: no output of a run is ever written to one of them.
     const char* const* dataFiles = nullptr;
+    // The data files the program carries built in, byte for byte those its
+    // build makes: a recording names such a file by its digest only.
+    const BuiltInFile* builtInFiles = nullptr;
+    // The files the other game keeps in the same folder, likewise: no output
+    // takes their place either (nor the settings file's).
+    const char* const* otherGamesFiles = nullptr;
 };
 
 // Runs gameMain on the back end chosen by the command line and returns the

@@ -27,16 +27,18 @@ bool placeOf(const std::string& path, struct stat& folder, std::string& name) {
 
 }  // namespace
 
-GameInputs::GameInputs(const char* const* dataFiles, const std::vector<std::string>& otherFiles)
-    : dataFiles_(dataFiles) {
+GameInputs::GameInputs(std::initializer_list<const char* const*> dataFiles,
+                       const std::vector<std::string>& otherFiles) {
+    for (const char* const* list : dataFiles)
+        for (const char* const* data = list; data != nullptr && *data != nullptr; ++data) dataFiles_.push_back(*data);
     hereKnown_ = stat(".", &here_) == 0;
     std::vector<std::string> candidates;
-    if (dataFiles_ != nullptr) {
+    if (!dataFiles_.empty()) {
         // The data files in every spelling the folder holds.
         if (DIR* folder = opendir(".")) {
             while (const dirent* entry = readdir(folder)) {
-                for (const char* const* data = dataFiles_; *data != nullptr; ++data)
-                    if (strcasecmp(entry->d_name, *data) == 0) candidates.push_back(entry->d_name);
+                for (const std::string& data : dataFiles_)
+                    if (strcasecmp(entry->d_name, data.c_str()) == 0) candidates.push_back(entry->d_name);
             }
             closedir(folder);
         }
@@ -57,10 +59,10 @@ bool GameInputs::writtenBy(const std::string& output, std::string& input) const 
     struct stat folder {};
     std::string name;
     if (placeOf(output, folder, name)) {
-        if (dataFiles_ != nullptr && hereKnown_ && sameFile(folder, here_)) {
-            for (const char* const* data = dataFiles_; *data != nullptr; ++data) {
-                if (strcasecmp(name.c_str(), *data) == 0) {
-                    input = *data;
+        if (hereKnown_ && sameFile(folder, here_)) {
+            for (const std::string& data : dataFiles_) {
+                if (strcasecmp(name.c_str(), data.c_str()) == 0) {
+                    input = data;
                     return true;
                 }
             }

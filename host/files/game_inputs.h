@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,11 +15,11 @@ namespace host {
 
 class GameInputs {
 public:
-    // dataFiles: names in the current folder, in lower case, ended by a null
-    // pointer (any spelling of them counts); otherFiles: paths, such as the
-    // script and the settings file, which need not exist yet. They are
-    // looked at once, here.
-    GameInputs(const char* const* dataFiles, const std::vector<std::string>& otherFiles);
+    // dataFiles: lists of names in the current folder, in lower case, each
+    // ended by a null pointer (any spelling of them counts); otherFiles:
+    // paths, such as the script and the settings file, which need not exist
+    // yet. They are looked at once, here.
+    GameInputs(std::initializer_list<const char* const*> dataFiles, const std::vector<std::string>& otherFiles);
 
     // Whether writing output would write one of the inputs: output, or the
     // file its links lead to, is a data file of the current folder in any
@@ -33,7 +34,7 @@ private:
         struct stat folder;
         std::string name;
     };
-    const char* const* dataFiles_;
+    std::vector<std::string> dataFiles_;
     bool hereKnown_ = false;
     struct stat here_ {};
     std::vector<Place> places_;
