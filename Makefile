@@ -14,6 +14,8 @@
 #   make server build the world table's server (docs/server.md)
 #   make windows  build both games for 64-bit Windows into build-windows/,
 #               with a ZIP and an installer (docs/windows.md)
+#   make windows-test  build that and the native tests, and run the
+#               Windows tests (under Wine)
 #
 # Each purpose has a build folder of its own, so that switching between them
 # rebuilds nothing. Builds are quiet: V=1 shows every command.
@@ -72,12 +74,15 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
 # to unpack the sources of SDL2 and libpng.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
                     wine wine64 nsis dpkg-dev
+# The Windows tests: the native tests' build (GoogleTest), a virtual X
+# server and what drives and captures its windows, Python.
+WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
 
 # Emscripten's JavaScript optimizer needs the acorn module. Debian's own node
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: windows windows-test deps-windows play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: windows windows-test windows-stage deps-windows deps-windows-test play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -102,7 +107,7 @@ test: deps-test
 	@sh tools/test-stages.sh forget $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
 	@$(MAKE) --no-print-directory test-build
 	$(call stage,tests,$(BUILD))
-	@$(MAKE) --no-print-directory windows-test
+	@$(MAKE) --no-print-directory windows-stage
 	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON)
 	$(call compile,$(BUILD_ASAN))
 	$(call stage,sanitizers,$(BUILD_ASAN),-LE web)
@@ -150,9 +155,17 @@ windows: deps-windows
 	    -DKL_WINDOWS_PREFIX=$(abspath $(BUILD_WINDOWS))/deps/prefix -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF)
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
 
-# The Windows edition's tests under Wine (docs/windows.md), a stage of
-# `make test`: they compare it with the native build and use its tools.
-windows-test: windows
+# The Windows edition's tests (docs/windows.md): they look at the build and
+# run it under Wine, comparing it with the native tests' build, whose tools
+# they use; windows-test builds both and ends with the summary, in which a
+# test that did not run counts as failed. windows-stage is the stage of
+# `make test`, which has built the native tests already.
+windows-test: deps-windows-test
+	@$(MAKE) --no-print-directory test-build
+	@$(MAKE) --no-print-directory windows-stage
+	@sh tools/test-stages.sh summary $(BUILD_WINDOWS)
+
+windows-stage: windows
 	@sh tools/test-stages.sh forget $(BUILD_WINDOWS)
 	$(call configure,$(BUILD_WINDOWS),-DKL_NATIVE_BUILD=$(abspath $(BUILD)))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
@@ -160,6 +173,9 @@ windows-test: windows
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)
+
+deps-windows-test:
+	@sh tools/install-packages.sh $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES)
 
 deps-web:
 	@sh tools/install-packages.sh $(WEB_PACKAGES)
