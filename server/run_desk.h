@@ -39,8 +39,9 @@ public:
     Answer submit(std::string_view contentType, std::string_view body);
 
 private:
-    Answer answerFor(const StoredRecording& stored, const Submission& submission, WorldStore& store,
-                     const nlohmann::json& replay);
+    // The answer for the recording of that digest, stored now or before.
+    Answer answerFor(const std::string& digest, const StoredRecording& stored, const Submission& submission,
+                     WorldStore& store, const nlohmann::json& replay);
 
     const ServerConfig& config_;
     ConnectionPool& connections_;

@@ -3,7 +3,8 @@ here with its table in an SQLite file of a scratch folder, serves the web
 edition and its API on one site. After a run of korvalinx-classic that put
 a name into the list, the page offers "Send to the world table" beside
 saving the recording, and sends nothing until it is tapped; then it shows
-the verified place and time. Without network the run waits in the browser
+the verified place and time. A second run of the session sent is shown
+with its own place, and the first is on the table once. Without network the run waits in the browser
 and goes once the page is online again; when the world table cannot take it
 now (too many runs from this address) it waits, a visit later too, and goes
 when the table takes it; a run the table refuses (here: a session longer
@@ -23,9 +24,10 @@ import web_support  # noqa: E402
 OFFER = "Array.prototype.map.call(document.querySelectorAll('#offer button'), function(b) { return b.textContent; })"
 
 
-def list_seconds(table):
-    """The time of place 1 of korva.bst, as the game saved it."""
-    return int(re.match(rb"[^\r]*\r\n *(-?\d+)", table).group(1))
+def list_seconds(table, name=None):
+    """The time of place 1 of korva.bst (or of the name given), as the game saved it."""
+    places = re.findall(rb"([^\r\n]*)\r\n *(-?\d+) *\r\n", table)
+    return int(places[0][1] if name is None else dict(places)[name.encode()])
 
 
 def run_with_offer(browser, url, name):
@@ -77,6 +79,21 @@ def send_flow(web_build, check):
         check("the button takes one tap", browser.run("return document.querySelector('#offer .send').disabled"))
         check("nothing waits in the browser once it is sent", outbox(browser) == 0)
 
+        # A second run of the same session: its recording holds the first
+        # again, which the world table keeps once.
+        table = web_support.play_classic_run(browser, web_support.Player(browser), "Axel")
+        browser.wait_for("document.querySelector('#offer .send') !== null", 20, "the offer after the second run")
+        browser.click("#offer .send")
+        told = sent(browser, 2, "the answer for the second run")
+        runs = world.table("korvalinx-classic")
+        seconds = list_seconds(table, "Axel")
+        axel = [r for r in runs if r["name"] == "Axel"]
+        check("a second run of the session sent: the world table takes it, and the first once",
+              told["status"] == 201 and sorted(r["name"] for r in runs) == ["Anna", "Axel"] and len(axel) == 1 and
+              axel[0]["seconds"] == seconds and told["place"] == axel[0]["place"] and
+              "place %d with %d:%02d." % (axel[0]["place"], seconds // 60, seconds % 60) in offer_said(browser),
+              str((told, runs, offer_said(browser))))
+
         # Without network: the run waits, and goes once the page is online.
         run_with_offer(browser, world.url, "Bert")
         browser.cdp("Network.enable")
@@ -93,7 +110,8 @@ def send_flow(web_build, check):
         told = sent(browser, 2, "the run sent once online")
         runs = world.table("korvalinx-classic")
         check("online again, the waiting run is sent and taken",
-              told["status"] == 201 and sorted(r["name"] for r in runs) == ["Anna", "Bert"] and outbox(browser) == 0,
+              told["status"] == 201 and sorted(r["name"] for r in runs) == ["Anna", "Axel", "Bert"] and
+              outbox(browser) == 0,
               str((told, runs)))
 
         # Too many runs from this address: the run waits, a visit later too.
