@@ -80,12 +80,20 @@ public:
         recordingAsked_ = true;
         kl_wake();
     }
-    // A key of a watched replay, from the keyboard or the page's buttons.
-    enum class Watch : uint8_t { Pause, Fast, End };
+    // The keys of a watched replay, from the keyboard or the page's
+    // buttons; the replay follows them at the next look at the events.
+    void pausePressed() {
+        ++pausePresses_;
+        kl_wake();
+    }
     // Fast-forward while any of its keys or buttons is held.
     static constexpr uint8_t kFastByTab = 1, kFastByRight = 2, kFastByPage = 4;
-    void watch(Watch what, uint8_t fastBit = 0, bool held = false) {
-        watching_.push_back(WatchKey{what, fastBit, held});
+    void fastHeld(uint8_t bits, bool held) {
+        fastHeld_ = static_cast<uint8_t>(held ? fastHeld_ | bits : fastHeld_ & ~bits);
+        kl_wake();
+    }
+    void endPressed() {
+        endPressed_ = true;
         kl_wake();
     }
 
@@ -120,12 +128,6 @@ private:
     void replayStateChanged(const ReplayState& state) override;
     void tellReplay(const ReplayState& state);
 
-    struct WatchKey {
-        Watch what;
-        uint8_t fastBit;
-        bool held;
-    };
-
     WindowSettings settings_;
     WebVideo video_;
     std::unique_ptr<WebAudio> audio_;
@@ -139,8 +141,9 @@ private:
     // navigator.getGamepads() at every wake.
     int padsConnected_ = 0;
     bool recordingAsked_ = false;
-    std::vector<WatchKey> watching_;
+    int pausePresses_ = 0;
     uint8_t fastHeld_ = 0;
+    bool endPressed_ = false;
     bool endTold_ = false;
 };
 
@@ -197,7 +200,8 @@ std::string recordingPath(const char* programName) {
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     mkdir(kRecordingFolder, 0755);
     return std::string(kRecordingFolder) + "/" + programName + "-" + stamp + ".txt";
 }
@@ -269,7 +273,7 @@ void WebBackend::focusLost() {
     // Key releases made elsewhere never reach the page.
     shift(kLeftShiftHeld, false);
     shift(kRightShiftHeld, false);
-    if (replaying()) watch(Watch::Fast, kFastByTab | kFastByRight, false);
+    if (replaying()) fastHeld(kFastByTab | kFastByRight, false);
 }
 
 // The keys of a watched replay are the window's, by where they are on the
@@ -277,11 +281,11 @@ void WebBackend::focusLost() {
 // fast, Esc ends. No key reaches the game.
 bool WebBackend::watchKey(const BrowserKey& key, bool down, bool repeat) {
     if (key.code == "Space") {
-        if (down && !repeat) watch(Watch::Pause);
+        if (down && !repeat) pausePressed();
     } else if (key.code == "Tab" || key.code == "ArrowRight") {
-        watch(Watch::Fast, key.code == "Tab" ? kFastByTab : kFastByRight, down);
+        fastHeld(key.code == "Tab" ? kFastByTab : kFastByRight, down);
     } else if (key.code == "Escape") {
-        if (down) watch(Watch::End);
+        if (down) endPressed();
     } else {
         return false;
     }
@@ -289,22 +293,9 @@ bool WebBackend::watchKey(const BrowserKey& key, bool down, bool repeat) {
 }
 
 void WebBackend::applyWatchKeys() {
-    std::vector<WatchKey> keys;
-    keys.swap(watching_);
-    for (const WatchKey& key : keys) {
-        switch (key.what) {
-        case Watch::Pause:
-            toggleReplayPause();
-            break;
-        case Watch::Fast:
-            fastHeld_ = static_cast<uint8_t>(key.held ? fastHeld_ | key.fastBit : fastHeld_ & ~key.fastBit);
-            setReplayFast(fastHeld_ != 0);
-            break;
-        case Watch::End:
-            requestClose();
-            break;
-        }
-    }
+    for (; pausePresses_ > 0; --pausePresses_) toggleReplayPause();
+    setReplayFast(fastHeld_ != 0);
+    if (endPressed_) requestClose();
 }
 
 void WebBackend::replayStateChanged(const ReplayState& state) {
@@ -436,16 +427,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kl_recording_ask() {
 // The page's buttons for a watched replay: pause or go on; fast-forward
 // held (1) or let go (0); end.
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_replay_pause() {
-    if (host::current != nullptr) host::current->watch(host::WebBackend::Watch::Pause);
+    if (host::current != nullptr) host::current->pausePressed();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_replay_fast(int held) {
-    if (host::current != nullptr)
-        host::current->watch(host::WebBackend::Watch::Fast, host::WebBackend::kFastByPage, held != 0);
+    if (host::current != nullptr) host::current->fastHeld(host::WebBackend::kFastByPage, held != 0);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_replay_end() {
-    if (host::current != nullptr) host::current->watch(host::WebBackend::Watch::End);
+    if (host::current != nullptr) host::current->endPressed();
 }
 
 // A hold zone of the page's: the left (1) or right (2) SHIFT key is held or released.

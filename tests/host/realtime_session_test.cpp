@@ -674,15 +674,21 @@ TEST_F(RealtimeSession, FilesARecordingCannotCarryAreToldAndLeftOut) {
                     "test: gone.ttl cannot be read, so the recording does not carry it\n");
 }
 
-// A page keeps its recording in memory: the same lines, whole as they come,
-// and the same session when played again.
-TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
-    FakePlatform platform;
+// A session of a page, which keeps its recording in memory.
+host::SessionOptions pageSession() {
     host::resetMachine();
     host::SessionOptions options;
     options.programName = "test";
     options.recordInMemory = true;
     options.recordedIn = "the page";
+    return options;
+}
+
+// A page keeps its recording in memory: the same lines, whole as they come,
+// and the same session when played again.
+TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
+    FakePlatform platform;
+    const host::SessionOptions options = pageSession();
     std::string error;
     ASSERT_TRUE(platform.tryStart(options, error)) << error;
     platform.arrivals = busySession(platform.wallUs, true);
@@ -705,11 +711,7 @@ TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
 // as it ended.
 TEST_F(RealtimeSession, RecordingKeptInMemoryIsTakenWholeAtAnyWait) {
     FakePlatform platform;
-    host::resetMachine();
-    host::SessionOptions options;
-    options.programName = "test";
-    options.recordInMemory = true;
-    options.recordedIn = "the page";
+    host::SessionOptions options = pageSession();
     options.recordPath = (live / "page-session.txt").string();
     platform.takenPicturePath = (live / "page-session.png").string();
     std::string error;

@@ -175,28 +175,8 @@
   // browser keeps none, the page's memory until it is closed.
   var memory = [], nextId = 1;
   function outbox(mode, work) {
-    return new Promise(function(resolve, reject) {
-      var request;
-      try {
-        request = indexedDB.open('korvalinx-outbox', 1);
-      } catch (e) {
-        return reject(e);
-      }
-      request.onupgradeneeded = function() { request.result.createObjectStore('runs', {keyPath: 'id', autoIncrement: true}); };
-      request.onerror = function() { reject(request.error); };
-      request.onsuccess = function() {
-        var db = request.result, result;
-        var transaction = db.transaction('runs', mode);
-        work(transaction.objectStore('runs'), function(value) { result = value; });
-        transaction.oncomplete = function() {
-          db.close();
-          resolve(result);
-        };
-        transaction.onabort = function() {
-          db.close();
-          reject(transaction.error);
-        };
-      };
+    return page.part('watching.js').then(function() {
+      return klWatch.inDatabase('korvalinx-outbox', 'runs', {keyPath: 'id', autoIncrement: true}, mode, work);
     });
   }
   var waiting = {

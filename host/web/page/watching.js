@@ -6,8 +6,9 @@
 // written, and nothing of the recording is ever run but by the game's own
 // script reader. The bar shows how far the replay is of how long it lasts,
 // with buttons for what the keys do: Space pauses and goes on, Tab or Right
-// held plays four times as fast, Esc ends. Also the bar's menu, which the
-// session's recording (recording_keeper.js) adds to, and saving a file.
+// held plays four times as fast, Esc ends. Also what the session's
+// recording (recording_keeper.js) shares: the bar's menu, which it adds to,
+// saving a file, and the page's own databases.
 (function() {
   'use strict';
   // The longest script the programs read.
@@ -18,27 +19,41 @@
 
   var watch = window.klWatch = {};
 
-  // ---- A dropped recording, kept for the page that plays it ----------------
-  // Its own database, apart from the game's files.
-  function dropped(mode, bytes) {
+  // ---- The page's own databases -------------------------------------------
+  // Apart from the games' files: work(store, done) in one transaction of
+  // mode on the store of the database name, made where missing (options:
+  // its keys); resolves with what done was given.
+  watch.inDatabase = function(name, storeName, options, mode, work) {
     return new Promise(function(resolve, reject) {
-      var request = indexedDB.open('korvalinx-watch', 1);
-      request.onupgradeneeded = function() { request.result.createObjectStore('recordings'); };
+      var request;
+      try {
+        request = indexedDB.open(name, 1);
+      } catch (e) {
+        return reject(e);
+      }
+      request.onupgradeneeded = function() { request.result.createObjectStore(storeName, options); };
       request.onerror = function() { reject(request.error); };
       request.onsuccess = function() {
-        var db = request.result, transaction = db.transaction('recordings', mode), got;
-        var store = transaction.objectStore('recordings');
-        if (bytes) store.put(bytes, 'dropped');
-        else store.get('dropped').onsuccess = function(event) { got = event.target.result; };
+        var db = request.result, result;
+        var transaction = db.transaction(storeName, mode);
+        work(transaction.objectStore(storeName), function(value) { result = value; });
         transaction.oncomplete = function() {
           db.close();
-          resolve(got);
+          resolve(result);
         };
         transaction.onabort = function() {
           db.close();
           reject(transaction.error);
         };
       };
+    });
+  };
+
+  // A dropped recording, kept for the page that plays it.
+  function dropped(mode, bytes) {
+    return watch.inDatabase('korvalinx-watch', 'recordings', undefined, mode, function(store, done) {
+      if (bytes) store.put(bytes, 'dropped');
+      else store.get('dropped').onsuccess = function(event) { done(event.target.result); };
     });
   }
 
