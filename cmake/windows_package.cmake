@@ -33,9 +33,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/windows.md ${stage}/
   COMMAND ${CMAKE_COMMAND} -DOUT=${licences} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
           -DPREFIX=${KL_WINDOWS_PREFIX} -DZLIB=${zlib_copyright}
+          -DCOPYRIGHT=${KL_COPYRIGHT} -DHOMEPAGE=${CMAKE_PROJECT_HOMEPAGE_URL}
           -P ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake
   DEPENDS korvalinx korvalinx-classic title_picture ${CMAKE_BINARY_DIR}/play/korvalin.ttl ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/windows.md
-          ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake ${CMAKE_SOURCE_DIR}/data/package/copyright.head
+          ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake ${CMAKE_SOURCE_DIR}/COPYING
+          ${CMAKE_SOURCE_DIR}/data/fonts/LICENSE
   COMMENT "Putting the Windows edition together"
   VERBATIM)
 

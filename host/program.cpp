@@ -291,7 +291,11 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         return printed(info, outputWasClosed, "help");
     }
     if (options.version) {
-        std::printf("%s %s\n", info.name, KL_VERSION);
+        std::printf("%s %s\nCopyright (C) %s\n"
+                    "Licence GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    info.name, KL_VERSION, KL_COPYRIGHT);
         return printed(info, outputWasClosed, "version");
     }
     if (options.headlessScript.empty() &&
