@@ -12,6 +12,9 @@
 #               on every address, for a phone on the same network)
 #   make windows  build both games for 64-bit Windows into build-windows/,
 #               with a ZIP and an installer (docs/windows.md)
+#   make release  every edition of the commit checked out, with its source
+#               archive, checksums and manifests, into dist/; release-check
+#               makes it twice and compares the bytes (docs/releasing.md)
 #
 # Each purpose has a build folder of its own, so that switching between them
 # rebuilds nothing. Builds are quiet: V=1 shows every command.
@@ -23,6 +26,8 @@ BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-release
 BUILD_WEB  ?= build-web
 BUILD_WINDOWS ?= build-windows
+BUILD_DIST ?= build-dist
+DIST       ?= dist
 PORT       ?= 8080
 HOST       ?= 127.0.0.1
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -65,11 +70,17 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
                     wine wine64 nsis dpkg-dev
 
+# A release builds every edition; zip packs the web edition's site.
+RELEASE_PACKAGES := $(sort $(PACKAGE_PACKAGES) $(WEB_PACKAGES) $(WINDOWS_PACKAGES) git zip)
+# The Windows libraries a release copies rather than builds again: those of
+# `make windows`, once it has built them.
+WINDOWS_DEPS ?= $(patsubst %/prefix/.complete,%,$(wildcard $(abspath $(BUILD_WINDOWS))/deps/prefix/.complete))
+
 # Emscripten's JavaScript optimizer needs the acorn module. Debian's own node
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: windows windows-test deps-windows play play-classic build test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: release release-check deps-release windows windows-test deps-windows play play-classic build test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -142,6 +153,17 @@ windows-test: windows
 	$(call configure,$(BUILD_WINDOWS),-DKL_NATIVE_BUILD=$(abspath $(BUILD)))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
 	$(call stage,windows,$(BUILD_WINDOWS),-L windows)
+
+# The release is built from the commit's source archive in $(BUILD_DIST)/,
+# whatever the working tree holds; release-check in $(BUILD_DIST)-check/.
+release: deps-release
+	@$(WEB_ENV) JOBS=$(JOBS) KL_WINDOWS_DEPS=$(WINDOWS_DEPS) sh tools/release/release.sh $(BUILD_DIST) $(DIST)
+
+release-check: deps-release
+	@$(WEB_ENV) JOBS=$(JOBS) KL_WINDOWS_DEPS=$(WINDOWS_DEPS) sh tools/release/release-check.sh $(BUILD_DIST)-check
+
+deps-release:
+	@sh tools/install-packages.sh $(RELEASE_PACKAGES)
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)
