@@ -47,6 +47,7 @@ homepage=$(echo "$project_line" | sed -n 's/.* HOMEPAGE_URL "\([^"]*\)".*/\1/p')
 copyright=$(sed -n 's/^set(KL_COPYRIGHT "\(.*\)")$/\1/p' CMakeLists.txt)
 [ -n "$version" ] && [ -n "$homepage" ] && [ -n "$copyright" ] ||
     die "CMakeLists.txt does not give the version, the home page and KL_COPYRIGHT"
+summary=$(sed -n 's|^ *<summary>\(.*\)</summary>$|\1|p' data/metainfo/io.github.korvalinx.korvalinx.metainfo.xml.in)
 newest=$(sed -n '1s/^korvalinx (\([^)]*\)) .*/\1/p' data/package/changelog)
 [ "$newest" = "$version" ] ||
     die "data/package/changelog has no entry for version $version on top (its newest is ${newest:-none}): add one first (docs/releasing.md)"
@@ -131,9 +132,15 @@ done
 for program in "$work/native/korvalinx" "$work/native/korvalinx-classic" "$site/korvalinx.wasm" \
                "$site/korvalinx-classic.wasm" "$site/korvalinx.js" "$work/windows/$name-win64/korvalinx.exe" \
                "$work/windows/$name-win64/korvalinx-classic.exe"; do
-    for folder in "$work" "$root" ${KL_WINDOWS_DEPS:+"$KL_WINDOWS_DEPS"}; do
+    for folder in "$work" "$root"; do
         ! grep -aqF "$folder" "$program" || die "$program holds the build's folder $folder"
     done
+    # (Nor that of a library built elsewhere: only the system's own headers
+    # may be named by their full path.)
+    source=$(grep -aoE '[A-Za-z0-9_.+/-]+\.(c|cc|cpp|h|hpp)([^A-Za-z0-9_.+/-]|$)' "$program" |
+             grep -a '^/[A-Za-z]' | grep -av '^/usr/' | head -n 1) || true
+    [ -z "$source" ] || die "$program names a source file by its full path: $source" \
+        "(Windows libraries built before their folder was kept out? rm -rf build-windows/deps; make windows)"
 done
 
 # ---- Into DIST ------------------------------------------------------------------
@@ -141,6 +148,6 @@ cp "$work/$name.tar.gz" "$deb" "$work/$name-web.zip" "$work/windows/$name-win64.
    "$work/windows/$name-win64-setup.exe" "$dist/"
 (cd "$dist" && ls | LC_ALL=C sort | xargs sha256sum) >"$work/SHA256SUMS"
 mv "$work/SHA256SUMS" "$dist/SHA256SUMS"
-sh "$src/tools/release/manifests.sh" "$dist" "$version" "$url" "$homepage" "$copyright"
+sh "$src/tools/release/manifests.sh" "$dist" "$version" "$url" "$homepage" "$copyright" "$summary"
 echo "Released korvalinx $version:"
 sed 's/^/  /' "$dist/SHA256SUMS"
