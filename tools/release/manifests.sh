@@ -20,6 +20,8 @@ sum() {
     [ -f "$dist/$1" ] || { echo "$0: no $1 in $dist" >&2; exit 1; }
     sha256sum "$dist/$1" | cut -d' ' -f1
 }
+setup_sum=$(sum "$setup")
+zip_sum=$(sum "$zip")
 # A YAML string in single quotes, and a JSON one in double quotes.
 yaml() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/''/g")"; }
 json() { printf '"%s"' "$(printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g')"; }
@@ -50,7 +52,7 @@ ProductCode: korvalinx
 Installers:
 - Architecture: x64
   InstallerUrl: $(yaml "$url/$setup")
-  InstallerSha256: $(sum "$setup" | tr a-f A-F)
+  InstallerSha256: $(echo "$setup_sum" | tr a-f A-F)
 ManifestType: installer
 $footer
 EOF
@@ -89,7 +91,7 @@ cat >"$dist/scoop/korvalinx.json" <<EOF
     "architecture": {
         "64bit": {
             "url": $(json "$url/$zip"),
-            "hash": $(json "$(sum "$zip")"),
+            "hash": $(json "$zip_sum"),
             "extract_dir": $(json "korvalinx-$version-win64")
         }
     },
