@@ -61,8 +61,9 @@ WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 # util-linux: setpriv, which runs the permission cases as nobody under root.
 # evilwm: the window manager under which the window must open whole on small screens.
 # iproute2: ss, which shows where `make serve` listens.
+# git, zip, unzip: the licence lines of the tracked files, the release's ZIPs.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
-                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 \
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 git zip unzip \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
@@ -70,8 +71,9 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
                     wine wine64 nsis dpkg-dev
 
-# A release builds every edition; zip packs the web edition's site.
-RELEASE_PACKAGES := $(sort $(PACKAGE_PACKAGES) $(WEB_PACKAGES) $(WINDOWS_PACKAGES) git zip)
+# A release builds every edition; zip packs the web edition's site, unzip
+# shows what differs between two.
+RELEASE_PACKAGES := $(sort $(PACKAGE_PACKAGES) $(WEB_PACKAGES) $(WINDOWS_PACKAGES) git zip unzip)
 # The Windows libraries a release copies rather than builds again: those of
 # `make windows`, once it has built them.
 WINDOWS_DEPS ?= $(patsubst %/prefix/.complete,%,$(wildcard $(abspath $(BUILD_WINDOWS))/deps/prefix/.complete))
