@@ -25,8 +25,10 @@ public:
 
     virtual void queueTone(uint16_t frequencyHz, uint32_t durationUnits) = 0;
 
-    // The game has read the mouse driver's position.
+    // The game has read the mouse driver's position; the held state of the
+    // SHIFT keys or the stick.
     virtual void mouseRead() {}
+    virtual void steeringRead() {}
 
     // The game has ended (by endProgram, or the window or script closing).
     virtual void programEnded() {}

@@ -161,14 +161,20 @@ void waitForKey() {
     if (machine().keys.empty()) backend().waitForKey();
 }
 
-uint8_t shiftFlags() { return machine().shiftFlags; }
+uint8_t shiftFlags() {
+    if (current != nullptr) current->steeringRead();
+    return machine().shiftFlags;
+}
 bool mouseDriverPresent() { return machine().mousePresent; }
 int16_t mouseHorizontal() {
     // Game code under test may read the driver with no back end installed.
     if (current != nullptr) current->mouseRead();
     return std::clamp<int16_t>(machine().mouseX, 0, 639);
 }
-int16_t joystickHorizontal() { return machine().joystickX; }
+int16_t joystickHorizontal() {
+    if (current != nullptr) current->steeringRead();
+    return machine().joystickX;
+}
 
 void queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
     backend().queueTone(frequencyHz, durationUnits);

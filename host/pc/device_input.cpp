@@ -34,8 +34,16 @@ int16_t MouseDriver::moved(int dx, int pictureWidth) {
     int64_t units = total >= 0 ? total / pictureWidth : -((-total + pictureWidth - 1) / pictureWidth);
     remainder_ = total - units * pictureWidth;
     const int64_t next = int64_t{position_} + units;
-    if (next < 0 || next > 639) remainder_ = 0;
-    position_ = static_cast<int16_t>(std::clamp<int64_t>(next, 0, 639));
+    // Motion past an end is not owed back: the way back moves at once.
+    if (next < least_ || next > most_) remainder_ = 0;
+    position_ = static_cast<int16_t>(std::clamp<int64_t>(next, least_, most_));
+    return position_;
+}
+
+int16_t MouseDriver::setRange(int16_t least, int16_t most) {
+    least_ = std::clamp<int16_t>(least, 0, 639);
+    most_ = std::clamp<int16_t>(most, least_, 639);
+    position_ = std::clamp(position_, least_, most_);
     return position_;
 }
 

@@ -18,18 +18,25 @@ std::vector<BiosKey> keystrokesForText(std::string_view utf8);
 
 // The mouse driver's horizontal position as the PC's driver keeps it: 320
 // after a reset, moved by the mouse's own motion (not set by where the
-// pointer is), held within 0..639. Moving the mouse across the width of the
-// picture moves the position across its whole range; what is left of a
-// step that is not a whole unit is kept for the next one.
+// pointer is), held within its horizontal range, 0..639 unless set. Moving
+// the mouse across the width of the picture moves the position across
+// 0..639; what is left of a step that is not a whole unit is kept for the
+// next one.
 class MouseDriver {
 public:
     int16_t position() const { return position_; }
     // The mouse moved by dx (window points) over a picture pictureWidth
     // points wide. Returns the new position.
     int16_t moved(int dx, int pictureWidth);
+    // The horizontal range, as a driver's own call sets it (least..most
+    // within 0..639; most below least is taken as least). The position is
+    // brought into it. Returns the new position.
+    int16_t setRange(int16_t least, int16_t most);
 
 private:
     int16_t position_ = 320;
+    int16_t least_ = 0;
+    int16_t most_ = 639;
     int64_t remainder_ = 0;  // in 1/pictureWidth of a unit
     int remainderWidth_ = 0;
 };

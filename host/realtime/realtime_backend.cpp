@@ -16,10 +16,6 @@ namespace {
 
 // How long a wait sleeps at most before it looks at the window again.
 constexpr int64_t kLivelinessUs = 10000;
-// Steering by the mouse begins with the second step in a row that reads it
-// and ends when the game has not read it for this long, or waits for a key.
-constexpr int kStepsToSteer = 2;
-constexpr int64_t kMouseIdleUs = 200000;
 constexpr int64_t kMicrosPerSecond = 1000000;
 
 int64_t wholeSecondsOfDayNowUs() {
@@ -141,28 +137,13 @@ void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
 void RealtimeBackend::waitBegins(bool keyWait) {
     waited_ = true;
     if (lastWaitScreen_) captureScreen(*lastWaitScreen_);
-    followMouseSteering(keyWait);
+    followSteering(keyWait);
 }
 
-void RealtimeBackend::followMouseSteering(bool keyWait) {
+void RealtimeBackend::followSteering(bool keyWait) {
     const int64_t now = clock_.nowUs();
-    bool steering = mouseSteering_;
-    if (keyWait) {
-        // Pause, quit prompt, "press any key": nothing steers meanwhile.
-        stepsReadingMouse_ = 0;
-        steering = false;
-    } else if (mouseReads_ > 0) {
-        ++stepsReadingMouse_;
-        lastMouseStepUs_ = now;
-        if (stepsReadingMouse_ >= kStepsToSteer) steering = true;
-    } else {
-        stepsReadingMouse_ = 0;
-        if (now - lastMouseStepUs_ >= kMouseIdleUs) steering = false;
-    }
-    mouseReads_ = 0;
-    if (steering == mouseSteering_) return;
-    mouseSteering_ = steering;
-    mouseSteeringChanged(steering);
+    if (mouseStreak_.waitBegins(now, keyWait)) mouseSteeringChanged(mouseStreak_.on());
+    if (deviceStreak_.waitBegins(now, keyWait)) steeringChanged(deviceStreak_.on());
 }
 
 int64_t RealtimeBackend::arrivalInThisWait(int64_t machineUs) const {

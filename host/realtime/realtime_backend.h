@@ -10,6 +10,7 @@
 #include "host/headless/screen_dump.h"
 #include "host/pc/input_event.h"
 #include "host/realtime/machine_clock.h"
+#include "host/realtime/read_streak.h"
 #include "host/realtime/session_recorder.h"
 #include "host/startup/run_logs.h"
 #include "host/startup/window_backend.h"
@@ -44,7 +45,11 @@ public:
     // Logs the request at the machine time of the request and hands it to
     // the platform's sound.
     void queueTone(uint16_t frequencyHz, uint32_t durationUnits) final;
-    void mouseRead() final { ++mouseReads_; }
+    void mouseRead() final {
+        mouseStreak_.read();
+        deviceStreak_.read();
+    }
+    void steeringRead() final { deviceStreak_.read(); }
 
     int64_t machineTimeUs() const { return clock_.nowUs(); }
     int64_t startOfDayUs() const { return startOfDayUs_; }
@@ -81,6 +86,9 @@ protected:
     // has stopped reading it (false): the platform may capture the pointer
     // meanwhile.
     virtual void mouseSteeringChanged(bool /*steering*/) {}
+    // The same for any steering device (the mouse, the SHIFT keys, the
+    // stick): the game is steered step after step (true), or has stopped.
+    virtual void steeringChanged(bool /*steering*/) {}
 
     // ---- What the platform reports -----------------------------------------
     // Input that has arrived; a mouse or stick reading equal to the one the
@@ -94,7 +102,7 @@ protected:
     uint8_t shiftFlagsToCome() const { return shiftToCome_; }
     // The mouse driver's position once the queued input has reached the machine.
     int16_t mouseToCome() const { return mouseToCome_; }
-    bool mouseSteering() const { return mouseSteering_; }
+    bool mouseSteering() const { return mouseStreak_.on(); }
 
 private:
     void waitUntilMachineTime(int64_t targetUs);
@@ -107,7 +115,7 @@ private:
     void writeFinalShot(const ScreenState* screen);
     // keyWait: the wait is for a keystroke.
     void waitBegins(bool keyWait = false);
-    void followMouseSteering(bool keyWait);
+    void followSteering(bool keyWait);
     [[noreturn]] void endByClose(int64_t timeUs);
 
     MachineClock clock_{0};
@@ -126,12 +134,8 @@ private:
     // session that ends by itself.
     std::unique_ptr<ScreenState> lastWaitScreen_;
     bool waited_ = false;
-    // The mouse reads since the last wait, the steps in a row that read it,
-    // and the machine time of the last wait that followed reads.
-    int mouseReads_ = 0;
-    int stepsReadingMouse_ = 0;
-    int64_t lastMouseStepUs_ = 0;
-    bool mouseSteering_ = false;
+    ReadStreak mouseStreak_;
+    ReadStreak deviceStreak_;
     bool recordingFailureTold_ = false;
     bool outputFailed_ = false;  // the final shot could not be written
     const char* programName_ = "";

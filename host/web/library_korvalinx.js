@@ -26,6 +26,10 @@ mergeInto(LibraryManager.library, {
 
   kl_program_finished: function(status) { KL.programFinished(status); },
   kl_mouse_steering: function(steering) { KL.mouseSteering(steering); },
+  kl_steering: function(steering) { KL.deviceSteering(steering); },
+  kl_tone_heard: function(frequencyHz, durationUnits) {
+    if (Module.klOnTone) Module.klOnTone(frequencyHz, durationUnits);
+  },
 
   kl_video_layout: function(x, y, width, height) { KL.videoLayout(x, y, width, height); },
   kl_video_show: function(pixels, copies, now) { KL.videoShow(pixels, copies, now); },

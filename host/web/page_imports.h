@@ -24,6 +24,10 @@ int kl_commit_files(char* error, int errorSize);
 
 // The game steers by the mouse now (1), or has stopped reading it (0).
 void kl_mouse_steering(int steering);
+// The same for any steering device: the mouse, the SHIFT keys, the stick.
+void kl_steering(int steering);
+// The game has asked for a tone (whether or not the page may sound yet).
+void kl_tone_heard(int frequencyHz, int durationUnits);
 
 // The program has ended.
 void kl_program_finished(int exitStatus);

@@ -166,6 +166,10 @@ var KL = {
     KL.steering = !!steering;
     if (Module.klOnSteering) Module.klOnSteering(KL.steering);
   },
+  // By any device (the SHIFT keys, the stick, the mouse): a run in play.
+  deviceSteering: function(steering) {
+    if (Module.klOnDeviceSteering) Module.klOnDeviceSteering(!!steering);
+  },
 
   // ---- The end --------------------------------------------------------------
   programFinished: function(status) {
@@ -296,9 +300,13 @@ var KL = {
   audioStandStill: function(still) {
     KL.still = !!still;
     if (!KL.audio || KL.audio.state === 'closed') return;
-    if (still) KL.audio.suspend();
-    else if (KL.wasRunning) KL.audio.resume();
-    if (still) KL.wasRunning = KL.audio.state === 'running';
+    // (Whether it ran is read before the suspension: the state changes at once.)
+    if (still) {
+      KL.wasRunning = KL.audio.state === 'running';
+      KL.audio.suspend();
+    } else if (KL.wasRunning) {
+      KL.audio.resume().then(KL.soundChanged, KL.soundChanged);
+    }
   },
 
   // ---- The folder -----------------------------------------------------------
@@ -479,6 +487,13 @@ var KL = {
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
+  // The page learns which file the program opens (by its name).
+  var open = FS.open;
+  FS.open = function(path) {
+    var stream = open.apply(FS, arguments);
+    if (Module.klOnFileOpened && typeof path === 'string') Module.klOnFileOpened(path.split('/').pop());
+    return stream;
+  };
   addRunDependency('kl-folder');
   KL.prepareFolder().then(function() { removeRunDependency('kl-folder'); }, function(error) {
     KL.notice(KL.describe(error));
@@ -501,3 +516,15 @@ Module.klPageKey = function(name) {
 Module.klPageShift = function(bit, held) {
   if (Module.calledRun) Module._kl_page_shift(bit, held ? 1 : 0);
 };
+// The mouse driver's position held within least..most (0, 639: all of it),
+// from now on; the range the page asked for before the program ran
+// (Module.klMouseRangeAsked) holds from its start.
+Module.klMouseRange = function(least, most) {
+  Module.klMouseRangeAsked = [least, most];
+  if (Module.calledRun) Module._kl_mouse_range(least, most);
+};
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function() {
+  var asked = Module.klMouseRangeAsked;
+  if (asked) Module._kl_mouse_range(asked[0], asked[1]);
+});

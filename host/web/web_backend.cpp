@@ -40,6 +40,10 @@ public:
     void mouseMoved(int dx, int pictureWidth) {
         arrived(InputEvent{InputKind::Mouse, {}, 0, mouse_.moved(dx, pictureWidth)});
     }
+    void mouseRange(int16_t least, int16_t most) {
+        const int16_t before = mouse_.position();
+        if (mouse_.setRange(least, most) != before) arrived(InputEvent{InputKind::Mouse, {}, 0, mouse_.position()});
+    }
     // A key of the page's own (the touch controls, the phone's keyboard),
     // named as the browser names keys.
     void pageKey(std::string_view name) {
@@ -67,12 +71,14 @@ private:
     void refreshPicture() override { video_.presentIfStale(); }
     void soundTone(uint16_t frequencyHz, uint32_t durationUnits) override {
         if (audio_) audio_->queueTone(frequencyHz, durationUnits);
+        kl_tone_heard(frequencyHz, static_cast<int>(durationUnits));
     }
     void machineStandsStill(bool still) override {
         if (audio_) audio_->standStill(still);
     }
     // The page locks the pointer to the picture meanwhile.
     void mouseSteeringChanged(bool steering) override { kl_mouse_steering(steering ? 1 : 0); }
+    void steeringChanged(bool steering) override { kl_steering(steering ? 1 : 0); }
 
     void arrived(const InputEvent& input) {
         arrivals_.push_back(input);
@@ -250,6 +256,14 @@ std::unique_ptr<Backend> createWindowBackend(const WindowSettings& settings, std
 // position follows the mouse's motion, not where the pointer is.
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_mouse_moved(int dx, int pictureWidth) {
     if (host::current != nullptr) host::current->mouseMoved(dx, pictureWidth);
+}
+
+// The page holds the mouse driver's position within least..most (0..639:
+// the whole range), as the driver's own call for its horizontal range would.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_mouse_range(int least, int most) {
+    if (host::current != nullptr)
+        host::current->mouseRange(static_cast<int16_t>(std::clamp(least, 0, 639)),
+                                  static_cast<int16_t>(std::clamp(most, 0, 639)));
 }
 
 // The page's own keys: the key's name as the browser gives it ("Enter",

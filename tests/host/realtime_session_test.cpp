@@ -96,9 +96,11 @@ private:
     void refreshPicture() override {}
     void machineStandsStill(bool still) override { stillChanges.push_back(still); }
     void mouseSteeringChanged(bool steering) override { steeringChanges.push_back({machineTimeUs(), steering}); }
+    void steeringChanged(bool steering) override { deviceSteeringChanges.push_back({machineTimeUs(), steering}); }
 
 public:
     std::vector<std::pair<int64_t, bool>> steeringChanges;
+    std::vector<std::pair<int64_t, bool>> deviceSteeringChanges;
 
 private:
 
@@ -305,6 +307,36 @@ TEST_F(RealtimeSession, MouseSteeringFollowsWhatTheGameReads) {
     using Change = std::pair<int64_t, bool>;
     EXPECT_EQ(platform.steeringChanges, (std::vector<Change>{
                                             {100000, true}, {190000, false}, {510000, true}, {790000, false}}));
+    EXPECT_EQ(platform.deviceSteeringChanges, platform.steeringChanges) << "the mouse is a steering device";
+}
+
+TEST_F(RealtimeSession, SteeringByAnyDeviceFollowsWhatTheGameReads) {
+    FakePlatform platform;
+    ASSERT_TRUE(platform.start(""));
+    platform.arrivals = {{platform.wallUs + 500000, key('k')}};
+    host::installBackend(&platform);
+    enum Device { None, Shift, Stick, Mouse };
+    auto steps = [&](int count, Device device) {
+        for (int i = 0; i < count; ++i) {
+            if (device == Shift) host::shiftFlags();
+            if (device == Stick) host::joystickHorizontal();
+            if (device == Mouse) host::mouseHorizontal();
+            host::pacedStep(host::kStarStepUs);
+        }
+    };
+    steps(5, None);   // a menu
+    steps(10, Shift);  // a run steered by the SHIFT keys
+    host::waitForKey();  // a pause
+    host::BiosKey taken{};
+    host::takeKey(taken);
+    steps(5, Stick);  // the stick, then the mouse, with no step between
+    steps(5, Mouse);
+    steps(30, None);
+    using Change = std::pair<int64_t, bool>;
+    EXPECT_EQ(platform.deviceSteeringChanges, (std::vector<Change>{
+                                                  {60000, true}, {150000, false}, {510000, true}, {790000, false}}));
+    // The pointer is the mouse's only, and only from its second step.
+    EXPECT_EQ(platform.steeringChanges, (std::vector<Change>{{560000, true}, {790000, false}}));
 }
 
 TEST_F(RealtimeSession, RecordingPlaysBackExactly) {

@@ -108,6 +108,36 @@ TEST(SdlMouseDriver, SmallStepsAddUpWithoutDrift) {
     EXPECT_EQ(driver.moved(50, 0), 324);
 }
 
+TEST(SdlMouseDriver, ARangeHoldsThePositionSoThatTheWayBackMovesAtOnce) {
+    struct Case {
+        const char* what;
+        int16_t least, most;
+        int16_t atSet;   // where a driver at 320 is once the range is set
+        int dx;          // then, over a picture 640 wide
+        int16_t pushed;  // where that motion leaves it
+        int16_t back;    // and where 10 points back leave it
+    };
+    const Case cases[] = {
+        {"within the range", 40, 600, 320, 500, 600, 590},
+        {"the other end", 40, 600, 320, -500, 40, 50},
+        {"a range that leaves the position out", 400, 472, 400, 20, 420, 410},
+        {"ends beyond the driver's own", -50, 900, 320, 500, 639, 629},
+        {"most below least: one place", 200, 100, 200, -50, 200, 200},
+    };
+    for (const Case& c : cases) {
+        host::MouseDriver driver;
+        EXPECT_EQ(driver.setRange(c.least, c.most), c.atSet) << c.what;
+        EXPECT_EQ(driver.moved(c.dx, 640), c.pushed) << c.what;
+        EXPECT_EQ(driver.moved(c.dx > 0 ? -10 : 10, 640), c.back) << c.what;
+    }
+    // The whole range again: the position stays where it was.
+    host::MouseDriver driver;
+    driver.setRange(40, 600);
+    driver.moved(-500, 640);
+    EXPECT_EQ(driver.setRange(0, 639), 40);
+    EXPECT_EQ(driver.moved(-100, 640), 0);
+}
+
 TEST(SdlPad, DpadOverridesTheStick) {
     struct Case {
         int16_t stick;

@@ -1,7 +1,7 @@
 """The game pages on every screen: phones upright and on their side, a small
 phone, tablets (touch, in Chromium's mobile emulation) and desktop windows.
-At each, for both games: nothing is wider than the screen or cut off at its
-edge, the picture is 4:3 and as large as the screen allows beside the
+At each, for both games: nothing is wider or taller than the screen or cut
+off at its edge, korvalinx's two SHIFT zones are of one size, the picture is 4:3 and as large as the screen allows beside the
 controls (which do not cover it), and a finger's targets are 44 px or more.
 Then, on a phone, the failure's "Try again" answers a tap.
 
@@ -21,6 +21,9 @@ SCREENS = [
     ("phone upright", 390, 844, 3, True, 390),
     ("phone on its side", 844, 390, 3, True, 520),
     ("small phone", 360, 640, 3, True, 360),
+    ("smallest phone upright", 320, 568, 2, True, 320),
+    # (Sides of three buttons abreast on a short screen.)
+    ("smallest phone on its side", 568, 320, 2, True, 568 - 2 * 148),
     ("tablet upright", 768, 1024, 2, True, 768),
     ("tablet on its side", 1024, 768, 2, True, 1024 - 2 * 136),
     ("desktop", 1280, 800, 1, False, None),
@@ -33,6 +36,8 @@ function shown(e) { var r = e.getBoundingClientRect(); return r.width > 0 && get
 var all = function(selector) { return Array.prototype.slice.call(document.querySelectorAll(selector)).filter(shown); };
 return {
   overflow: document.documentElement.scrollWidth - innerWidth,
+  overflowDown: document.documentElement.scrollHeight - innerHeight,
+  holds: all('.hold').map(box),
   cut: all('#bar > *, #touch button, #touch .hold').filter(function(e) {
     var r = e.getBoundingClientRect(), bar = document.getElementById('bar').getBoundingClientRect();
     var within = e.parentNode.id !== 'bar' ||
@@ -78,8 +83,9 @@ def check_screen(browser, check, program, screen):
     m = laid_out(browser, width, height)
     what = "%s, %s (%dx%d)" % (program, name, width, height)
     picture, stage = m["picture"], m["stage"]
-    check(what + ": nothing wider than the screen, nothing cut off", m["overflow"] <= 0 and not m["cut"],
-          "(%s px too wide, cut: %s)" % (m["overflow"], m["cut"]))
+    check(what + ": nothing wider or taller than the screen, nothing cut off",
+          m["overflow"] <= 0 and m["overflowDown"] <= 0 and not m["cut"],
+          "(%s px too wide, %s px too tall, cut: %s)" % (m["overflow"], m["overflowDown"], m["cut"]))
     check(what + ": the picture is 4:3", abs(picture[2] * 3 - picture[3] * 4) < 8, str(picture))
     if picture_width:
         check(what + ": the picture is as large as the screen allows beside the controls",
@@ -95,6 +101,10 @@ def check_screen(browser, check, program, screen):
         if width > height:
             check(what + ": the picture in the middle, the sides alike", len(m["pads"]) == 2 and
                   abs(m["pads"][0][2] - m["pads"][1][2]) < 2, "(pads %s)" % m["pads"])
+        if program == "korvalinx":
+            holds = m["holds"]
+            check(what + ": the two SHIFT zones of one size", len(holds) == 2 and
+                  abs(holds[0][2] - holds[1][2]) < 1 and abs(holds[0][3] - holds[1][3]) < 1, "(%s)" % holds)
 
 
 def retry_by_tap(server, check):

@@ -46,6 +46,15 @@ def type_on_phone(browser, finger, text):
     browser.cdp("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
 
 
+def choose_tastatur(player, finger):
+    """In the menu: Steuerung, Down from Maus to Tastatur, and back to the
+    menu's first entry."""
+    for key in ("Down", "Enter", "Down", "Enter", "Up"):
+        finger.tap(KEY[key])
+        time.sleep(0.3)
+    play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
+
+
 def stored_file(browser, name):
     return browser.read_file(name) if name in browser.run("return klPage.files()") else b""
 
@@ -89,11 +98,11 @@ def korvalinx_upright(server, check):
         # where that square falls.
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         start = play.ball_x(play.wait_until("the run shows the ball", lambda v: play.ball_x(v) is not None, player, 5))
         check("the sound runs after the first tap", browser.run("return KL.audio && KL.audio.state") == "running",
               str(browser.run("return KL.audio && KL.audio.state")))
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         browser.wait_for("klPage.steering", 5, "the mouse to steer")
         finger.drag_picture(-80)
         left = play.ball_x(player.picture())
@@ -121,19 +130,16 @@ def korvalinx_upright(server, check):
         browser.wait_for("klPage.steering", 5, "the end of the pause")
 
         # Esc asks to quit, Enter quits; Tastatur through the controls dialog.
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(0.3)
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
-        for key in ("Down", "Enter", "Down", "Enter", "Up"):
-            finger.tap(KEY[key])
-            time.sleep(0.3)
-        play.wait_until("the menu with its first entry", lambda v: play.highlighted_entry(v) == 0, player, 10)
+        choose_tastatur(player, finger)
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         start = play.ball_x(play.wait_until("a run steered by the keys", lambda v: play.ball_x(v) is not None, player, 5))
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         check("with Tastatur the hold zones show", browser.run(
             "return getComputedStyle(document.querySelector(arguments[0])).visibility", LEFT_HOLD) == "visible")
         finger.hold(LEFT_HOLD, 0.25)
@@ -145,7 +151,7 @@ def korvalinx_upright(server, check):
         check("the right one moves it right", right is not None and left is not None and right > left + 4,
               "(%s -> %s)" % (left, right))
 
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(0.3)
         finger.tap(KEY["Enter"])
         play.wait_until("the menu is back", lambda v: play.highlighted_entry(v) == 0, player, 10)
@@ -155,9 +161,9 @@ def korvalinx_upright(server, check):
         # Esc goes on, and the squares end it.
         finger.tap(KEY["Enter"])
         time.sleep(0.2)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         time.sleep(16)
-        finger.tap(KEY["Esc"])
+        finger.double_tap(KEY["Esc"])
         play.wait_until("the run is over", lambda v: play.ball_x(v) is None, player, 60)
         try:
             play.wait_until("name entry shows", play.shows_table, player, 4)
@@ -214,19 +220,7 @@ def classic_on_its_side(server, check):
 
 
 def main():
-    web_build = sys.argv[1]
-    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
-        web_support.skip("no web build in %s (make web)" % web_build)
-    server = web_support.Server(web_build)
-    check = web_support.Checks()
-    try:
-        korvalinx_upright(server, check)
-        classic_on_its_side(server, check)
-    except AssertionError as error:
-        check(str(error), False)
-    finally:
-        server.close()
-    return check.status()
+    return web_support.run_parts(sys.argv, korvalinx_upright, classic_on_its_side)
 
 
 if __name__ == "__main__":

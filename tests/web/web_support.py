@@ -57,6 +57,25 @@ class Checks:
         return 1 if failed else 0
 
 
+def run_parts(argv, *parts):
+    """The whole of a test made of parts, each given the server of the web
+    build (argv[1]) and the checks: skipped without a web build; returns the
+    exit status."""
+    web_build = argv[1]
+    if not os.path.exists(os.path.join(web_build, "korvalinx.wasm")):
+        skip("no web build in %s (make web)" % web_build)
+    server = Server(web_build)
+    check = Checks()
+    try:
+        for part in parts:
+            part(server, check)
+    except AssertionError as error:
+        check(str(error), False)
+    finally:
+        server.close()
+    return check.status()
+
+
 def find_tool(variable, names, extra=()):
     named = os.environ.get(variable)
     if named:
@@ -190,6 +209,35 @@ class Browser:
 
     def read_file(self, name):
         return base64.b64decode(self.run("return klPage.readFile(arguments[0])", name))
+
+    def hide(self):
+        """Another tab to the front: this page is hidden (as with the phone's
+        screen turned off)."""
+        self.other_tab = self.cdp("Target.createTarget", url="about:blank")["targetId"]
+        self.wait_for("document.visibilityState === 'hidden'", 10, "the page to be hidden")
+
+    def show(self):
+        """The other tab closed: this page comes back to the front."""
+        self.cdp("Target.closeTarget", targetId=self.other_tab)
+        mine = [t["targetId"] for t in self.cdp("Target.getTargets")["targetInfos"]
+                if t["type"] == "page" and t["targetId"] != self.other_tab]
+        self.cdp("Target.activateTarget", targetId=mine[0])
+        self.wait_for("document.visibilityState === 'visible'", 10, "the page to be shown again")
+
+    # The frame log of ?frame-log as written so far (under a temporary name
+    # until the program ends).
+    FRAME_LOG = ("var log = FS.readdir('/tmp').filter(function(n) { return /^frames\\.log(\\..*\\.tmp)?$/.test(n); })[0];"
+                 "var bytes = Module.klReadFile('/tmp/' + log);")
+
+    def frame_steps(self):
+        """The number of steps in the page's frame log so far (?frame-log)."""
+        return self.run(self.FRAME_LOG + "var n = 0; for (var i = 0; i < bytes.length; ++i) if (bytes[i] === 10) ++n;"
+                        "return n;")
+
+    def frame_times_us(self):
+        """The end of every step in the frame log so far, in microseconds."""
+        text = self.run(self.FRAME_LOG + "return new TextDecoder().decode(bytes);")
+        return [int(line) for line in text.split()]
 
     def close(self):
         try:
@@ -358,6 +406,12 @@ class Finger:
 
     def hold(self, selector, seconds):
         self.tap(selector, seconds)
+
+    def double_tap(self, selector):
+        """Two taps in quick succession (the touch Esc's way)."""
+        self.tap(selector, 0.03)
+        time.sleep(0.06)
+        self.tap(selector, 0.03)
 
     def drag(self, x, y, dx, steps=10, step_s=0.02):
         self._touch("touchStart", x, y)

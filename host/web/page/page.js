@@ -99,6 +99,9 @@
       notice(klLoader.sentence('storage'), true);
     },
     klOnSteering: steeringChanged,
+    klOnDeviceSteering: function(steering) { klRun.steeringChanged(steering); },
+    klOnTone: function(frequencyHz, durationUnits) { klHits.tone(frequencyHz, durationUnits); },
+    klOnFileOpened: function(name) { klRun.fileOpened(name); },
     klOnSound: function(state) {
       soundHint.hidden = page.mode === 'script' || state === 'running';
     },
@@ -185,24 +188,51 @@
     } else {
       freePointer();
       // How to steer is no news in a pause, a prompt or a table.
-      byId('hint').textContent = '';
+      hints.flash('', 0);
     }
   }
+
+  // ---- Hints ----------------------------------------------------------------
+  // The line in the bar: what a touch player is told where the game's own
+  // screen does not say it (kept while it holds), and news for a moment
+  // (how to steer, how Esc acts), which then gives way to it again.
+  var hints = {
+    kept: '',
+    timer: 0,
+    show: function() {
+      if (!hints.timer) byId('hint').textContent = klTouch.active ? hints.kept : '';
+    },
+    keep: function(text) {
+      hints.kept = text;
+      hints.show();
+    },
+    flash: function(text, ms) {
+      clearTimeout(hints.timer);
+      hints.timer = 0;
+      if (!ms) return hints.show();
+      byId('hint').textContent = text;
+      hints.timer = setTimeout(function() {
+        hints.timer = 0;
+        hints.show();
+      }, ms);
+    },
+  };
 
   // How the run is steered, said once as the game starts steering.
   var hinted = false;
   function steerHint() {
     if (hinted || page.mode !== 'play') return;
     hinted = true;
-    var hint = byId('hint');
-    hint.textContent = klTouch.active ? 'Drag anywhere but on a button to steer.'
-      : program === 'korvalinx' ? 'The mouse steers. T: the SHIFT keys instead.' : 'The mouse steers.';
-    setTimeout(function() { hint.textContent = ''; }, 8000);
+    hints.flash(klTouch.active ? 'Drag anywhere but on a button to steer.'
+      : program === 'korvalinx' ? 'The mouse steers. T: the SHIFT keys instead.' : 'The mouse steers.', 8000);
   }
 
+  // Fullscreen is the whole page: the picture with the touch controls (with
+  // a keyboard or mouse the page's style then leaves only the picture).
   function toggleFullscreen() {
+    var whole = document.documentElement;
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function() {});
+    else if (whole.requestFullscreen) whole.requestFullscreen().catch(function() {});
     stage.focus();
   }
   byId('fullscreen').addEventListener('click', toggleFullscreen);
@@ -242,12 +272,49 @@
   byId('again').addEventListener('click', function() { location.reload(); });
   stage.focus();
 
+  // ---- The page's own keys --------------------------------------------------
+  // From the touch controls and the phone's keyboard; the page follows what
+  // they make of a run.
+  function sendKey(name) {
+    if (!Module.klPageKey) return;
+    Module.klPageKey(name);
+    klRun.sent(name);
+  }
+  // (The phone's keyboard asks about its Enter itself, before it takes what
+  // is composed.)
+  function pageKey(name) {
+    if (name !== 'Enter' || klRun.enterAllowed()) sendKey(name);
+  }
+
+  klKeyboard.setup({
+    key: sendKey,
+    enter: function() { return klRun.enterAllowed(); },
+    typed: function(text) { klRun.typed(text); },
+    closed: function() { stage.focus({preventScroll: true}); },
+    // korvalinx's name has 10 characters; the classic game's line takes 255.
+    maxLength: program === 'korvalinx' ? 10 : 255,
+  });
   klTouch.setup(program, {
     stage: stage,
-    key: function(name) { Module.klPageKey && Module.klPageKey(name); },
+    key: pageKey,
     shift: function(bit, held) { Module.klPageShift && Module.klPageShift(bit, held); },
     mouseMoved: mouseMoved,
+    mouseRange: function(least, most) {
+      if (Module.klMouseRange) Module.klMouseRange(least, most);
+      else Module.klMouseRangeAsked = [least, most];
+    },
+    shown: function() { hints.show(); },
+    openKeyboard: klKeyboard.open,
+    keyboardOpen: klKeyboard.isOpen,
+    isTyping: function(target) { return target === klKeyboard.field(); },
+    escapeGuarded: klRun.escapeGuarded,
+    escapeHint: klRun.escapeHint,
+    say: function(text) { hints.flash(text, 4000); },
   });
+  if (page.mode === 'play') {
+    klRun.setup(program, {stage: stage, key: pageKey, hint: hints.keep});
+    klHits.setup(program, {playing: function() { return klRun.state === 'playing'; }});
+  }
 
   // A page kept for play without network looks for a newer build first.
   if (page.mode === 'play') {
