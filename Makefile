@@ -8,8 +8,10 @@
 #   make bench  build for speed (Release) and run every benchmark
 #   make package  build the Debian package build-play/korvalinx_<version>_<arch>.deb
 #   make web    build both games for the browser into build-web/
-#   make serve  build them and serve the page on localhost (HOST=0.0.0.0:
-#               on every address, for a phone on the same network)
+#   make serve  build them and serve the page on localhost with the world
+#               table's server on the same site (HOST=0.0.0.0: on every
+#               address, for a phone on the same network)
+#   make server build the world table's server (docs/server.md)
 #   make windows  build both games for 64-bit Windows into build-windows/,
 #               with a ZIP and an installer (docs/windows.md)
 #   make release  every edition of the commit checked out, with its source
@@ -53,7 +55,10 @@ compile = @echo "Building in $(1)/" && $(2) cmake --build $(1) -j $(JOBS) -- $(B
 # in DIR for the summary at the end, and a failing stage does not stop the next.
 stage = @sh tools/test-stages.sh run $(1) $(2) -j $(JOBS) $(3)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev
+# The world table's server and the command that sends runs to it: HTTP (with
+# TLS), JSON, SQLite and PostgreSQL's client library.
+SERVER_PACKAGES := libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev $(SERVER_PACKAGES)
 # CPack's Debian generator: dpkg-shlibdeps for Depends, file to find programs.
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 # (libpng only for the tool that draws the icon at build time)
@@ -61,9 +66,13 @@ WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 # util-linux: setpriv, which runs the permission cases as nobody under root.
 # evilwm: the window manager under which the window must open whole on small screens.
 # iproute2: ss, which shows where `make serve` listens.
+# postgresql: a server the world table's tests start for themselves; openssl:
+# the certificate of their HTTPS case; curl: what a window test sent, as the
+# server shows it.
 # git, zip, unzip: the licence lines of the tracked files, the release's ZIPs.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
-                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 git zip unzip \
+                  clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 postgresql openssl curl \
+                  git zip unzip \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
@@ -82,7 +91,7 @@ WINDOWS_DEPS ?= $(patsubst %/prefix/.complete,%,$(wildcard $(abspath $(BUILD_WIN
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: release release-check deps-release windows windows-test deps-windows play play-classic build test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: release release-check deps-release windows windows-test deps-windows play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -138,8 +147,15 @@ web-build:
 	$(call configure,$(BUILD_WEB),-DCMAKE_BUILD_TYPE=Release,$(WEB_ENV) emcmake)
 	$(call compile,$(BUILD_WEB),$(WEB_ENV))
 
-serve: web
-	python3 tools/serve-web.py $(BUILD_WEB) $(PORT) $(HOST)
+# The web edition and the world table on one site; the table is kept in the
+# per-user folder. (Any static server serves build-web/ alone, as
+# tools/serve-web.py does.)
+serve: web server
+	@sh tools/serve-world.sh $(BUILD_PLAY) $(BUILD_WEB) $(PORT) $(HOST)
+
+server: deps
+	$(call configure,$(BUILD_PLAY),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TESTS=OFF -DKL_BENCH=OFF)
+	@echo "Building korvalinx-server in $(BUILD_PLAY)/" && cmake --build $(BUILD_PLAY) -j $(JOBS) --target korvalinx-server korvalinx-submit -- $(BUILD_TOOL_OPTIONS)
 
 # SDL2 and libpng for Windows are built once into $(BUILD_WINDOWS)/deps.
 windows: deps-windows
@@ -184,7 +200,7 @@ deps-test:
 # plays the game with keys.
 deps-bench:
 	@sh tools/install-packages.sh $(BUILD_PACKAGES) xvfb xdotool evilwm $(WEB_PACKAGES) chromium chromium-driver \
-	    python3-selenium
+	    python3-selenium postgresql
 
 deps-package:
 	@sh tools/install-packages.sh $(PACKAGE_PACKAGES)

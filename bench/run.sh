@@ -314,6 +314,29 @@ else
     echo "== window: skipped (needs Xvfb)"
 fi
 
+# --- The world table's server against its floor (bench/server_bench.sh) ----
+
+if [ -x "$build/server/korvalinx-server" ] && [ -x "$build/bench/bench_server_load" ]; then
+    run server sh "$bench_dir/server_bench.sh" "$build"
+    for database in sqlite postgres; do
+        grep -q "^${database}_server_per_s_c1 [0-9]" server.txt || continue
+        for clients in 1 4 16; do
+            f() { figure server.txt "${database}_$1_c$clients"; }
+            row "world table, $database, $clients clients: verified runs per second (p50 $(f server_p50_ms) ms, p99 $(f server_p99_ms) ms)" \
+                "—" "$(f server_per_s)" "" none
+            row "world table, $database, $clients clients: floor without replays, runs per second (p50 $(f floor_p50_ms) ms, p99 $(f floor_p99_ms) ms)" \
+                "—" "$(f floor_per_s)" "" none
+            row "world table, $database, $clients clients: server ÷ floor" "≥ 0.5" \
+                "$(awk -v a="$(f server_per_s)" -v b="$(f floor_per_s)" 'BEGIN { if (b + 0 > 0) printf "%.2f", a / b }')" \
+                "" ge 0.5
+        done
+    done
+    row "world table: a replay's CPU per second of the session it replays ($(figure server.txt replay_session_s) s sessions)" \
+        "≤ 200 µs (1/5000)" "$(figure server.txt replay_cpu_us_per_session_s)" " µs" le 200
+else
+    echo "== world table: skipped (no korvalinx-server in $build)"
+fi
+
 # --- The browser: the web build (make web) in headless Chromium -----------
 
 web_build=${KL_WEB_BUILD:-$bench_dir/../build-web}

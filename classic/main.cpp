@@ -1,21 +1,3 @@
-#include "classic/classic.h"
-#include "host/program.h"
-#include "tools/icon/icon_pixels.h"
+#include "classic/program_info.h"
 
-namespace {
-
-const char kAbout[] =
-    "Steer the ball with the\n"
-    "mouse and dodge the falling circles: the older of the two games, in 16\n"
-    "colours. It plays in a window and keeps its tables in the current folder.\n";
-
-// The top-ten list.
-const char* const kDataFiles[] = {"korva.bst", nullptr};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    return host::runProgram(argc, argv,
-                            {"korvalinx-classic", "Korva Linx Classic", kAbout, icon::kIconRgba, icon::kIconSide, kDataFiles},
-                            classic::classicMain);
-}
+int main(int argc, char** argv) { return host::runProgram(argc, argv, classic::classicProgram(), classic::classicMain); }

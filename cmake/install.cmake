@@ -20,6 +20,11 @@ foreach(variant programs debian)
   endif()
   install(TARGETS korvalinx korvalinx-classic RUNTIME DESTINATION ${programs_dir}
           COMPONENT ${variant} ${only_when_asked})
+  # The world table's server, and the command that sends a run to one.
+  if(KL_SERVER)
+    install(TARGETS korvalinx-server korvalinx-submit RUNTIME DESTINATION ${programs_dir}
+            COMPONENT ${variant} ${only_when_asked})
+  endif()
   install(PROGRAMS data/desktop/korvalinx-start DESTINATION ${programs_dir}
           COMPONENT ${variant} ${only_when_asked})
   # The desktop entries name the starter by its installed path, so they are
@@ -49,6 +54,11 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The manual pages name the installed title picture; they, the copyright and
 # the changelog are compressed or put together while installing.
 find_program(KL_GZIP gzip REQUIRED)
+# The server's and the sending command's pages come with them.
+set(kl_server_pages)
+if(KL_SERVER)
+  set(kl_server_pages korvalinx-server korvalinx-submit)
+endif()
 install(CODE "
 set(KL_SOURCE_DIR [[${CMAKE_SOURCE_DIR}]])
 set(KL_WORK_DIR [[${CMAKE_BINARY_DIR}/installing/documents]])
@@ -60,5 +70,6 @@ set(KL_HOMEPAGE [[${CMAKE_PROJECT_HOMEPAGE_URL}]])
 set(KL_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
 set(KL_MANDIR [[${CMAKE_INSTALL_MANDIR}]])
 set(KL_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+set(KL_SERVER_PAGES [[${kl_server_pages}]])
 ")
 install(SCRIPT cmake/install_documents.cmake)

@@ -17,9 +17,14 @@ endfunction()
 file(REMOVE_RECURSE "${KL_WORK_DIR}")
 file(MAKE_DIRECTORY "${KL_WORK_DIR}")
 
-foreach(game korvalinx korvalinx-classic)
+foreach(game korvalinx korvalinx-classic ${KL_SERVER_PAGES})
   configure_file("${KL_SOURCE_DIR}/data/man/${game}.6.in" "${KL_WORK_DIR}/${game}.6" @ONLY)
   kl_gzip("${KL_WORK_DIR}/${game}.6" "${KL_WORK_DIR}/${game}.6.gz")
+endforeach()
+# The world table's server and the sending command, where the build has them.
+foreach(page ${KL_SERVER_PAGES})
+  file(INSTALL "${KL_WORK_DIR}/${page}.6.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${KL_MANDIR}/man6"
+       FILE_PERMISSIONS ${KL_FILE_PERMISSIONS})
 endforeach()
 file(WRITE "${KL_WORK_DIR}/korvalinx-start.6" ".so man6/korvalinx.6\n")
 kl_gzip("${KL_WORK_DIR}/korvalinx-start.6" "${KL_WORK_DIR}/korvalinx-start.6.gz")

@@ -2,7 +2,9 @@
 # of their symbols; this also drops the compiler's .comment and the .note
 # section, which a Debian package does not carry (as dh_strip does).
 file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx"
-                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-classic")
+                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-classic"
+                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-server"
+                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-submit")
 if(NOT programs)
   message(FATAL_ERROR "no programs to strip in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games")
 endif()

@@ -1,6 +1,7 @@
 #include "common/data_file.h"
 
 #include "host/files/folder_file.h"
+#include "host/files/memory_folder.h"
 #include "host/host.h"
 
 #include <dirent.h>
@@ -33,6 +34,21 @@ bool countsAsDataFile(const char* name) {
     return lstat(name, &link) == 0 && S_ISLNK(link.st_mode);
 }
 
+// Appends to bytes what reading keeps of the next count bytes of a file;
+// lineBytes counts the bytes of the line so far.
+void keepAsRead(const char* data, size_t count, const FileReading& reading, size_t& lineBytes, std::string& bytes) {
+    if (reading.maxLineBytes == 0) {
+        bytes.append(data, std::min(count, reading.maxBytes - bytes.size()));
+        return;
+    }
+    for (size_t k = 0; k < count && bytes.size() < reading.maxBytes; ++k) {
+        const char c = data[k];
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (lineEnd || lineBytes < reading.maxLineBytes) bytes.push_back(c);
+        lineBytes = lineEnd ? 0 : lineBytes + 1;
+    }
+}
+
 // Reads an open file into bytes as reading says; false when it is no
 // ordinary file or a read fails.
 bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
@@ -50,24 +66,36 @@ bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
         if (got < 0) ok = false;
         if (got <= 0) break;
         scanned += static_cast<size_t>(got);
-        if (!cutting) {
-            bytes.append(buffer, static_cast<size_t>(got));
-            continue;
-        }
-        for (ssize_t k = 0; k < got && bytes.size() < reading.maxBytes; ++k) {
-            const char c = buffer[k];
-            const bool lineEnd = c == '\r' || c == '\n';
-            if (lineEnd || lineBytes < reading.maxLineBytes) bytes.push_back(c);
-            lineBytes = lineEnd ? 0 : lineBytes + 1;
-        }
+        keepAsRead(buffer, static_cast<size_t>(got), reading, lineBytes, bytes);
     }
     if (!ok) bytes.clear();
     return ok;
 }
 
+// The same of a file in a memory folder.
+void readMemoryFile(const std::string& file, const FileReading& reading, std::string& bytes) {
+    bytes.clear();
+    size_t lineBytes = 0;
+    const size_t scanned = reading.maxLineBytes > 0 ? std::min(file.size(), kMostScannedBytes) : file.size();
+    keepAsRead(file.data(), scanned, reading, lineBytes, bytes);
+}
+
+// updateFileAtomically in a memory folder, where a save cannot fail.
+bool updateInMemory(host::MemoryFolder& folder, const std::string& name, const FileReading& reading,
+                    const FileUpdate& update, std::string& error) {
+    const std::string* file = folder.file(name);
+    std::string current;
+    if (file != nullptr) readMemoryFile(*file, reading, current);
+    std::string replacement;
+    if (!update(file != nullptr, current, replacement, error)) return false;
+    folder.save(name, replacement);
+    return true;
+}
+
 }  // namespace
 
 std::string findDataFile(const char* lowerCaseName) {
+    if (const host::MemoryFolder* memory = host::memoryFolderInUse()) return memory->find(lowerCaseName);
     DIR* folder = opendir(".");
     if (folder == nullptr) {
         // A folder that may be entered but not listed: the names a table is
@@ -94,6 +122,11 @@ std::string findDataFile(const char* lowerCaseName) {
 
 bool readDataFile(const std::string& name, const FileReading& reading, std::string& bytes) {
     bytes.clear();
+    if (const host::MemoryFolder* memory = host::memoryFolderInUse()) {
+        const std::string* file = memory->file(name);
+        if (file != nullptr) readMemoryFile(*file, reading, bytes);
+        return file != nullptr;
+    }
     // Not blocking: should a fifo have taken the file's place, open returns.
     int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -108,6 +141,7 @@ bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes)
 
 bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
                           std::string& error) {
+    if (host::MemoryFolder* memory = host::memoryFolderInUse()) return updateInMemory(*memory, name, reading, update, error);
     host::FolderFile file;
     if (!file.locate(name, error)) return false;
     // From the reading to the renaming, no other save of this file runs.

@@ -1,6 +1,8 @@
 // The games' data files in the current directory: found whatever the case of
 // their names (a table copied from a DOS disk is KORVALIN.BST), read in one
 // go, and replaced atomically so that a failed write never loses the old file.
+// While a memory folder is in use (host/files/memory_folder.h), the same
+// calls find, read and save its files instead, by the same rules.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/pc/machine.h"
+#include "host/recording/recording_checks.h"
 #include "host/startup/message_text.h"
 #include "host/startup/platform.h"
 #include "host/realtime/session_recorder.h"
@@ -41,6 +42,8 @@ struct Options {
     bool runInBackground = false;
     bool sound = true;
     std::string headlessScript;
+    std::string replay;
+    bool strict = false;
     std::string frameLog;
     std::string record;
     std::string toneLog;
@@ -68,6 +71,11 @@ void printHelp(const ProgramInfo& info) {
         "                        minimised (by default the game stands still then)\n"
         "  --no-sound            play without a sound device\n"
         "  --headless SCRIPT     run without window and sound, on a virtual clock, fed by SCRIPT\n"
+        "  --replay FILE         watch the recording FILE in the window at play speed, on\n"
+        "                        the files it carries (Space pauses, Tab or Right held\n"
+        "                        plays 4 times as fast, Esc ends)\n"
+        "  --strict              refuse a recording made by another version, cut short,\n"
+        "                        or changed since (with --headless or --replay)\n"
         "  --frame-log FILE      write the time of every step, in microseconds, to FILE\n"
         "  --record FILE         write the session to FILE as a script that --headless plays\n"
         "                        again exactly; its last picture goes beside it (FILE.png)\n"
@@ -130,13 +138,13 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
         auto takesValue = [](const std::string& o) {
             for (const char* name :
                  {"--size", "--scaling", "--aspect", "--volume", "--headless", "--frame-log", "--record", "--tone-log",
-                  "--sound-log"})
+                  "--sound-log", "--replay"})
                 if (o == name) return true;
             return false;
         };
         auto takesNoValue = [](const std::string& o) {
             for (const char* name : {"--fullscreen", "--window", "--mute", "--run-in-background", "--no-sound",
-                                     "--help", "-h", "--version", "-V"})
+                                     "--strict", "--help", "-h", "--version", "-V"})
                 if (o == name) return true;
             return false;
         };
@@ -157,6 +165,8 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
                 if (!(options.volume = parseVolume(v))) return badValue(v, "a whole number from 0 to 100");
             } else if (option == "--headless") {
                 options.headlessScript = v;
+            } else if (option == "--replay") {
+                options.replay = v;
             } else if (option == "--frame-log") {
                 options.frameLog = v;
             } else if (option == "--tone-log") {
@@ -179,11 +189,27 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             options.runInBackground = true;
         } else if (option == "--no-sound") {
             options.sound = false;
+        } else if (option == "--strict") {
+            options.strict = true;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
         } else {
             options.version = true;
         }
+    }
+    if (!options.replay.empty() && !options.headlessScript.empty()) {
+        std::fprintf(stderr, "%s: --replay watches a recording in the window; --headless plays it without one\n",
+                     info.name);
+        return kUsageError;
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        std::fprintf(stderr, "%s: --record records a session in the window; a replay is a recording already\n",
+                     info.name);
+        return kUsageError;
+    }
+    if (options.strict && options.headlessScript.empty() && options.replay.empty()) {
+        std::fprintf(stderr, "%s: --strict goes with --headless or --replay\n", info.name);
+        return kUsageError;
     }
     if (!options.record.empty() && !options.headlessScript.empty()) {
         std::fprintf(stderr, "%s: --record records a session in the window; a headless run is a script already\n",
@@ -252,10 +278,20 @@ PlayerSettings settingsForRun(const PlayerSettings& fromFile, const Options& opt
     return settings;
 }
 
+// The notes on a recording, one line each, before it plays; with --strict
+// the first refuses it.
+bool notesAllowPlay(const ProgramInfo& info, const std::vector<RecordingNote>& notes, bool strict) {
+    for (const RecordingNote& note : notes) {
+        std::fprintf(stderr, "%s: %s\n", info.name, note.said(strict).c_str());
+        if (strict) return false;
+    }
+    return true;
+}
+
 std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInfo& info, int& status) {
     Script script;
     std::string error;
-    if (!loadScriptFile(options.headlessScript, script, error)) {
+    if (!loadScriptFile(options.headlessScript, script, error, ScriptRules{info.name, info.dataFiles})) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = kUsageError;
         return nullptr;
@@ -271,12 +307,49 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
+    // A recording's files go into the folder, where none of their names is.
+    const std::string shown = printableValue(options.headlessScript, 200);
+    std::vector<RecordingNote> notes = recordingNotes(script, shown);
+    FolderSeeding seeding;
+    if (!checkCurrentFolder(script, shown, info.builtInFiles, notes, seeding, error)) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = kUsageError;
+        return nullptr;
+    }
+    if (!notesAllowPlay(info, notes, options.strict)) {
+        status = kUsageError;
+        return nullptr;
+    }
     auto backend = HeadlessBackend::create(std::move(script), options.frameLog, error);
-    if (!backend) {
+    // The files go into the folder only for a run that starts.
+    if (!backend || !seedCurrentFolder(seeding, shown, error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         status = 1;
+        return nullptr;
     }
     return backend;
+}
+
+// The recording --replay watches, told of as --headless tells of it, and
+// the files it carries put into folder, which the game then reads instead
+// of the current folder. Null, with the status, when it cannot be watched.
+std::shared_ptr<Script> loadReplay(const Options& options, const ProgramInfo& info, MemoryFolder& folder,
+                                   int& status) {
+    auto script = std::make_shared<Script>();
+    std::string error;
+    if (!loadScriptFile(options.replay, *script, error, ScriptRules{info.name, info.dataFiles})) {
+        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        status = kUsageError;
+        return nullptr;
+    }
+    const std::string shown = printableValue(options.replay, 200);
+    std::vector<RecordingNote> notes = recordingNotes(*script, shown);
+    seedMemoryFolder(*script, shown, info.builtInFiles, folder, notes);
+    if (!notesAllowPlay(info, notes, options.strict)) {
+        status = kUsageError;
+        return nullptr;
+    }
+    return script;
 }
 
 int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
@@ -299,7 +372,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         return printed(info, outputWasClosed, "version");
     }
     if (options.headlessScript.empty() &&
-        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {}},
+        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {options.replay}},
                                {{"--frame-log", options.frameLog},
                                 {"--tone-log", options.toneLog},
                                 {"--sound-log", options.soundLog},
@@ -312,13 +385,18 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     // The keeper outlives the back end, which tells it of the last changes as it closes.
     std::unique_ptr<SettingsFileKeeper> keeper;
     std::unique_ptr<Backend> backend;
+    // A watched replay reads its own files, and none of the player's.
+    MemoryFolder replayFolder;
+    std::shared_ptr<Script> replay;
+    if (!options.replay.empty() && !(replay = loadReplay(options, info, replayFolder, status))) return status;
     if (!options.headlessScript.empty()) {
         backend = createHeadless(options, info, status);
         if (backend) backend = platformScriptedRun(std::move(backend));
     } else {
-        // Only a window run has settings; a headless run is the same everywhere.
+        // Only a window run has settings; a headless run is the same
+        // everywhere, and a replay keeps nothing of the player's.
         PlayerSettings fromFile;
-        const std::string settingsPath = settingsFilePath();
+        const std::string settingsPath = replay ? std::string() : settingsFilePath();
         if (!settingsPath.empty()) {
             std::string complaint;
             bool unreadable = false;
@@ -341,6 +419,8 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         settings.toneLogPath = options.toneLog;
         settings.soundLogPath = options.soundLog;
         settings.keeper = keeper.get();
+        settings.files = {info.dataFiles, info.builtInFiles};
+        settings.replay = replay;
         std::string error;
         backend = createWindowBackend(settings, error);
         if (!backend) {
@@ -351,6 +431,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
     if (!backend) return status;
 
     installBackend(backend.get());
+    if (replay) useMemoryFolder(&replayFolder);
     status = 0;
     try {
         gameMain();
@@ -359,6 +440,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", info.name, end.message.c_str());
     }
     backend->programEnded();
+    useMemoryFolder(nullptr);
     installBackend(nullptr);
     // A log that could not be written in full fails the run, as a shot does.
     std::string error;

@@ -2,6 +2,8 @@
 // of the command line, then the game's own entry point.
 #pragma once
 
+#include "host/recording/carried_files.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +20,9 @@ struct ProgramInfo {
     // The files the game reads in the current folder, in lower case, ended
     // by a null pointer: no output of a run is ever written to one of them.
     const char* const* dataFiles = nullptr;
+    // The data files the program carries built in, byte for byte those its
+    // build makes: a recording names such a file by its digest only.
+    const BuiltInFile* builtInFiles = nullptr;
 };
 
 // Runs gameMain on the back end chosen by the command line and returns the

@@ -1,5 +1,7 @@
 #include "host/files/output_file.h"
 
+#include "host/files/memory_folder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -57,7 +59,18 @@ int openDirect(const std::string& path) {
 
 void letOutputsWaitForReaders(bool wait) { waitForReaders = wait; }
 
+namespace {
+
+// The memory folder that takes the outputs instead of the disk, or null.
+MemoryFolder* outputFolder() {
+    MemoryFolder* folder = memoryFolderInUse();
+    return folder != nullptr && folder->takesOutputs() ? folder : nullptr;
+}
+
+}  // namespace
+
 bool isDirectOutput(const std::string& path) {
+    if (outputFolder() != nullptr) return false;
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
@@ -83,6 +96,7 @@ bool writeOutputFile(const std::string& path, const std::string& bytes, std::str
 OutputFile::~OutputFile() { abandon(); }
 
 void OutputFile::abandon() {
+    inMemory_ = false;
     if (fd_ < 0) return;
     close(fd_);
     fd_ = -1;
@@ -91,6 +105,12 @@ void OutputFile::abandon() {
 
 bool OutputFile::open(const std::string& path, std::string& error) {
     abandon();
+    if (outputFolder() != nullptr) {
+        inMemory_ = true;
+        memoryPath_ = path;
+        memoryBytes_.clear();
+        return true;
+    }
     direct_ = isDirectOutput(path);
     if (direct_) {
         fd_ = openDirect(path);
@@ -111,6 +131,10 @@ bool OutputFile::open(const std::string& path, std::string& error) {
 }
 
 bool OutputFile::write(const std::string& bytes, std::string& error) {
+    if (inMemory_) {
+        memoryBytes_ += bytes;
+        return true;
+    }
     if (fd_ < 0) return false;
     if (writeWhole(fd_, bytes, error)) return true;
     abandon();
@@ -118,6 +142,11 @@ bool OutputFile::write(const std::string& bytes, std::string& error) {
 }
 
 bool OutputFile::finish(std::string& error) {
+    if (inMemory_) {
+        inMemory_ = false;
+        if (MemoryFolder* folder = outputFolder()) folder->keepOutput(memoryPath_, memoryBytes_);
+        return true;
+    }
     if (fd_ < 0) return false;
     const bool flushed = direct_ || fsync(fd_) == 0;
     const int failure = errno;

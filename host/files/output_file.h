@@ -6,6 +6,8 @@
 // window: a fifo that nobody reads is an error at once, and one whose reader
 // stops reading fails the output instead of stopping the game. A run without
 // a window waits for its fifos' readers instead, as a script may rely on.
+// While a memory folder that takes the outputs is in use
+// (memory_folder.h), every output goes into it and none to disk.
 #pragma once
 
 #include "host/files/folder_file.h"
@@ -32,7 +34,7 @@ public:
 
     // Starts the output at path. False with the reason in error.
     bool open(const std::string& path, std::string& error);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || inMemory_; }
     // Writes bytes whole; false with the reason in error when that fails
     // (nothing more is written then, and the old file stays).
     bool write(const std::string& bytes, std::string& error);
@@ -45,6 +47,9 @@ private:
 
     int fd_ = -1;
     bool direct_ = false;
+    bool inMemory_ = false;   // kept by the memory folder once finished
+    std::string memoryPath_;
+    std::string memoryBytes_;
     FolderFile place_;       // where an ordinary file goes
     std::string temporary_;  // its name in that folder until it is finished
 };

@@ -2,7 +2,6 @@
 
 #include "host/pc/bios_clock.h"
 #include "host/headless/screen_dump.h"
-#include "host/pc/input_event.h"
 #include "host/pc/machine.h"
 #include "host/startup/message_text.h"
 #include "host/files/output_file.h"
@@ -21,54 +20,26 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create(Script script, const st
     return backend;
 }
 
-HeadlessBackend::HeadlessBackend(Script script) : script_(std::move(script)) {
-    machine().mousePresent = script_.mousePresent;
+HeadlessBackend::HeadlessBackend(Script script) : feed_(std::move(script)) {
+    machine().mousePresent = feed_.script().mousePresent;
     machine().mouseX = 320;
     machine().joystickX = 64;
 }
 
-void HeadlessBackend::apply(const ScriptEvent& event) {
-    switch (event.kind) {
-    case EventKind::Key:
-        applyInput(InputEvent{InputKind::Key, event.key, 0, 0});
-        break;
-    case EventKind::Type:
-        for (char code : script_.text(event))
-            applyInput(InputEvent{InputKind::Key, BiosKey{static_cast<uint8_t>(code), 0}, 0, 0});
-        break;
-    case EventKind::Hold:
-        applyInput(InputEvent{InputKind::Hold, {}, event.shiftBit, 0});
-        break;
-    case EventKind::Release:
-        applyInput(InputEvent{InputKind::Release, {}, event.shiftBit, 0});
-        break;
-    case EventKind::Mouse:
-        applyInput(InputEvent{InputKind::Mouse, {}, 0, static_cast<int16_t>(event.value)});
-        break;
-    case EventKind::Joystick:
-        if (script_.joystickAttached) applyInput(InputEvent{InputKind::Joystick, {}, 0, static_cast<int16_t>(event.value)});
-        break;
-    case EventKind::Shot:
-    case EventKind::Cells: {
-        const std::string file(script_.text(event));
-        std::string error;
-        bool written = event.kind == EventKind::Shot ? writeScreenshot(file, error) : writeCellDump(file, error);
-        if (!written) throw ProgramEnd{1, "cannot write " + printableValue(file, 200) + ": " + error};
-        break;
-    }
-    case EventKind::Close:
-        throw ProgramEnd{0};
-    }
+void HeadlessBackend::applyOther(const ScriptEvent& event) {
+    if (event.kind == EventKind::Close) throw ProgramEnd{0};
+    const std::string file(feed_.script().text(event));
+    std::string error;
+    bool written = event.kind == EventKind::Shot ? writeScreenshot(file, error) : writeCellDump(file, error);
+    if (!written) throw ProgramEnd{1, "cannot write " + printableValue(file, 200) + ": " + error};
 }
 
 void HeadlessBackend::applyEventsUntil(int64_t limitUs) {
-    while (nextEvent_ < script_.events.size() && script_.events[nextEvent_].timeUs <= limitUs) {
-        apply(script_.events[nextEvent_++]);
-    }
+    while (const ScriptEvent* other = feed_.applyInputUntil(limitUs)) applyOther(*other);
 }
 
 void HeadlessBackend::endIfScriptUsedUp() {
-    if (nextEvent_ == script_.events.size()) throw ProgramEnd{0};
+    if (feed_.usedUp()) throw ProgramEnd{0};
 }
 
 void HeadlessBackend::advanceTo(int64_t timeUs) {
@@ -88,16 +59,17 @@ void HeadlessBackend::waitForKey() {
         applyEventsUntil(nowUs_);
         if (!machine().keys.empty()) return;
         endIfScriptUsedUp();
-        advanceTo(script_.events[nextEvent_].timeUs);
+        advanceTo(feed_.nextTimeUs());
     }
 }
 
-uint32_t HeadlessBackend::tickCount() { return biosTickAt(script_.startOfDayUs + nowUs_); }
+uint32_t HeadlessBackend::tickCount() { return biosTickAt(feed_.script().startOfDayUs + nowUs_); }
 
 void HeadlessBackend::waitTickChanges(uint32_t count) {
-    int64_t targetOfDayUs = script_.startOfDayUs + nowUs_;
+    const int64_t startOfDayUs = feed_.script().startOfDayUs;
+    int64_t targetOfDayUs = startOfDayUs + nowUs_;
     for (uint32_t i = 0; i < count; ++i) targetOfDayUs = nextTickChangeAfter(targetOfDayUs);
-    advanceTo(targetOfDayUs - script_.startOfDayUs);
+    advanceTo(targetOfDayUs - startOfDayUs);
 }
 
 void HeadlessBackend::pacedStep(uint32_t periodUs) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/backend.h"
-#include "host/headless/script.h"
+#include "host/headless/script_feed.h"
 #include "host/startup/run_logs.h"
 #include "host/pc/video_marks.h"
 
@@ -33,15 +33,15 @@ private:
     explicit HeadlessBackend(Script script);
     // Applies every event due by limitUs, in script order.
     void applyEventsUntil(int64_t limitUs);
-    void apply(const ScriptEvent& event);
+    // A shot, cell dump or close.
+    void applyOther(const ScriptEvent& event);
     // A wait begins: when every event has been applied, the script is over.
     void endIfScriptUsedUp();
     void advanceTo(int64_t timeUs);
     // A log that cannot be written ends the run, as a shot does.
     void endIfLogFailed(LineLog& log);
 
-    Script script_;
-    size_t nextEvent_ = 0;
+    ScriptFeed feed_;
     int64_t nowUs_ = 0;
     RunLogs logs_;
 #ifdef KL_CHECK_VIDEO_MARKS

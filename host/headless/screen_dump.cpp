@@ -61,6 +61,24 @@ void captureScreen(ScreenState& screen) {
     }
 }
 
+void restoreScreen(const ScreenState& screen) {
+    Machine& m = machine();
+    m.mode = screen.mode;
+    switch (screen.mode) {
+    case VideoMode::Vga256:
+        m.vga = screen.pixels;
+        m.dac = screen.dac;
+        break;
+    case VideoMode::Ega16:
+        m.ega = screen.pixels;
+        break;
+    case VideoMode::Text80x25:
+        m.text = screen.text;
+        break;
+    }
+    marksOf(screen.mode).all = true;
+}
+
 bool writeScreenshot(const std::string& path, std::string& error) {
     const Machine& m = machine();
     const uint8_t* pixels = m.mode == VideoMode::Ega16 ? m.ega.data() : m.vga.data();

@@ -19,6 +19,8 @@ struct ScreenState {
 
 // Copies the machine's screen as it is now (only the memory of its mode).
 void captureScreen(ScreenState& screen);
+// Puts a captured screen back into the machine, all of it to be shown again.
+void restoreScreen(const ScreenState& screen);
 
 bool writeScreenshot(const std::string& path, std::string& error);
 bool writeScreenshot(const ScreenState& screen, const std::string& path, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "host/pc/cp437.h"
 #include "host/headless/script_keys.h"
+#include "host/recording/base64.h"
 #include "host/startup/message_text.h"
 
 #include <fcntl.h>
@@ -101,6 +102,32 @@ std::string quoted(std::string_view value) { return "'" + printableValue(value) 
 
 bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
+// A name a recording may use for its program or a file: lower-case letters,
+// digits, '.', '_' and '-', not beginning with '.', so that it names no
+// folder and no other file whatever the system.
+bool isRecordingName(std::string_view name) {
+    if (name.empty() || name.size() > kRecordingNameMaxBytes || name[0] == '.') return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-')) return false;
+    return true;
+}
+
+// A version as a build names itself: letters, digits, '.', '+', '~', '_', '-'.
+bool isVersionWord(std::string_view version) {
+    if (version.empty() || version.size() > kRecordingNameMaxBytes) return false;
+    for (char c : version)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '+' ||
+              c == '~' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+bool listed(const char* const* names, std::string_view name) {
+    for (const char* const* n = names; *n != nullptr; ++n)
+        if (name == *n) return true;
+    return false;
+}
+
 constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 // What one read of a script file takes at most.
 constexpr size_t kChunkBytes = size_t{1} << 16;
@@ -113,13 +140,21 @@ std::string_view Script::text(const ScriptEvent& event) const {
     return std::string_view(texts).substr(start, textEnds[index] - start);
 }
 
+const CarriedFile* Script::carried(std::string_view name) const {
+    for (const CarriedFile& file : files)
+        if (file.name == name) return &file;
+    return nullptr;
+}
+
 int32_t Script::addText(std::string_view text) {
     texts.append(text);
     textEnds.push_back(static_cast<uint32_t>(texts.size()));
     return static_cast<int32_t>(textEnds.size() - 1);
 }
 
-ScriptParser::ScriptParser(Script& script) : script_(script) { script_ = Script{}; }
+ScriptParser::ScriptParser(Script& script, const ScriptRules& rules) : script_(script), rules_(rules) {
+    script_ = Script{};
+}
 
 bool ScriptParser::failLine(const std::string& what, std::string& error) const {
     error = "line " + std::to_string(lineNumber_) + ": " + what;
@@ -146,10 +181,10 @@ bool ScriptParser::feed(std::string_view bytes, std::string& error) {
         }
         start = end + 1;
         if (pending_.empty()) {
-            if (!parseLine(piece, error)) return false;
+            if (!takeLine(piece, true, error)) return false;
         } else {
             pending_.append(piece);
-            const bool parsed = parseLine(pending_, error);
+            const bool parsed = takeLine(pending_, true, error);
             // A long line's room is given back, not kept for the whole run.
             if (pending_.capacity() > kChunkBytes) std::string().swap(pending_);
             pending_.clear();
@@ -161,9 +196,79 @@ bool ScriptParser::feed(std::string_view bytes, std::string& error) {
 
 bool ScriptParser::finish(std::string& error) {
     if (pending_.empty()) return true;
-    const bool parsed = parseLine(pending_, error);
+    const bool parsed = takeLine(pending_, false, error);
     pending_.clear();
     return parsed;
+}
+
+bool ScriptParser::takeLine(std::string_view line, bool ended, std::string& error) {
+    lineWasEnd_ = false;
+    if (!parseLine(line, error)) return false;
+    // The end line's digest covers every byte before it, exactly as stored.
+    if (!lineWasEnd_ && !sawEnd_) {
+        digest_.add(line);
+        if (ended) digest_.add("\n");
+    }
+    return true;
+}
+
+bool ScriptParser::parseRecordingLine(const std::vector<std::string_view>& words, std::string& error) {
+    auto fail = [&](const std::string& what) { return failLine(what, error); };
+    const std::string_view first = words[0];
+    if (first == "end") {
+        Sha256Digest digest{};
+        if (words.size() != 3 || words[1] != "sha256" || !digestFromHex(words[2], digest))
+            return fail("end takes sha256 and 64 hexadecimal digits");
+        script_.end = digest == digest_.finish() ? RecordingEnd::Matches : RecordingEnd::Differs;
+        sawEnd_ = true;
+        lineWasEnd_ = true;
+        return true;
+    }
+    if (sawEvent_) return fail("setting " + quoted(first) + " after the first event");
+    if (first == "program") {
+        if (words.size() != 3) return fail("program takes a name and a version");
+        if (!script_.programName.empty()) return fail("a second program line");
+        if (!isRecordingName(words[1])) return fail(quoted(words[1]) + " is not a program's name");
+        if (!isVersionWord(words[2])) return fail(quoted(words[2]) + " is not a version");
+        if (rules_.programName != nullptr && words[1] != rules_.programName)
+            return fail("the recording is of " + std::string(words[1]) + ", not of " + rules_.programName);
+        script_.programName = std::string(words[1]);
+        script_.programVersion = std::string(words[2]);
+        script_.programLine = lineNumber_;
+        return true;
+    }
+    // file NAME base64 [DATA] | file NAME sha256 HEX | file NAME none; the
+    // base64 of an empty file is no word at all.
+    if (words.size() < 3 || words.size() > 4) return fail("file takes a name, a kind and its data");
+    CarriedFile file;
+    file.name = std::string(words[1]);
+    file.line = lineNumber_;
+    if (!isRecordingName(file.name)) return fail(quoted(file.name) + " is not a file's name (lower case, no folder)");
+    if (rules_.dataFiles != nullptr && !listed(rules_.dataFiles, file.name))
+        return fail(std::string(rules_.programName != nullptr ? rules_.programName : "the program") +
+                    " reads no file " + file.name);
+    if (script_.carried(file.name) != nullptr) return fail("a second file line for " + file.name);
+    const std::string_view kind = words[2];
+    const std::string_view data = words.size() == 4 ? words[3] : std::string_view{};
+    if (kind == "base64") {
+        const std::string tooLarge = "a carried file holds at most " + std::to_string(kCarriedFileMaxBytes >> 10) + " KiB";
+        // Longer text is not even decoded.
+        if (data.size() > (kCarriedFileMaxBytes + 2) / 3 * 4) return fail(tooLarge);
+        if (!bytesFromBase64(data, file.bytes)) return fail("the data of " + file.name + " is not base64");
+        if (file.bytes.size() > kCarriedFileMaxBytes) return fail(tooLarge);
+        file.kind = CarriedKind::Bytes;
+        file.digest = sha256Of(file.bytes);
+    } else if (kind == "sha256") {
+        if (!digestFromHex(data, file.digest)) return fail("sha256 takes 64 hexadecimal digits");
+        file.kind = CarriedKind::Digest;
+    } else if (kind == "none") {
+        if (words.size() != 3) return fail("none takes nothing");
+        file.kind = CarriedKind::None;
+    } else {
+        return fail("a file is carried as base64, sha256 or none, not " + quoted(kind));
+    }
+    script_.files.push_back(std::move(file));
+    return true;
 }
 
 bool ScriptParser::parseLine(std::string_view line, std::string& error) {
@@ -177,8 +282,10 @@ bool ScriptParser::parseLine(std::string_view line, std::string& error) {
             return fail("not UTF-8 text (at byte " + std::to_string(position + 1) + " of the line)");
     }
     std::vector<std::string_view> words = splitWords(line);
+    if (sawEnd_ && !words.empty()) return fail("nothing may follow the end line");
     if (words.empty() || words[0][0] == '#') return true;
     std::string_view first = words[0];
+    if (first == "program" || first == "file" || first == "end") return parseRecordingLine(words, error);
 
     if (first != "at") {
         if (sawEvent_) return fail("setting " + quoted(first) + " after the first event");
@@ -277,12 +384,12 @@ bool ScriptParser::parseLine(std::string_view line, std::string& error) {
     return true;
 }
 
-bool parseScript(const std::string& text, Script& script, std::string& error) {
-    ScriptParser parser(script);
+bool parseScript(const std::string& text, Script& script, std::string& error, const ScriptRules& rules) {
+    ScriptParser parser(script, rules);
     return parser.feed(text, error) && parser.finish(error);
 }
 
-bool loadScriptFile(const std::string& path, Script& script, std::string& error) {
+bool loadScriptFile(const std::string& path, Script& script, std::string& error, const ScriptRules& rules) {
     const std::string shownPath = printableValue(path, 200);
     auto cannotRead = [&](const std::string& why) {
         error = "cannot read the script " + shownPath + ": " + why;
@@ -301,7 +408,7 @@ bool loadScriptFile(const std::string& path, Script& script, std::string& error)
     // file, a terminal) is read as it comes.
     const bool waitLimited = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
     if (!waitLimited) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ScriptParser parser(script);
+    ScriptParser parser(script, rules);
     std::string buffer(kChunkBytes, '\0');
     bool ok = true;
     for (;;) {

@@ -33,8 +33,26 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     // The window must never stand still for a fifo's reader.
     letOutputsWaitForReaders(false);
     if (!logs_.open(options.toneLogPath, options.frameLogPath, true, error)) return false;
-    if (!options.recordPath.empty()) {
-        if (!recorder_.open(options.recordPath, startOfDayUs_, programName_, error)) return false;
+    if (!options.recordPath.empty() || options.recordInMemory) {
+        std::vector<std::string> notes;
+        const SessionRecorder::Start start{programName_, options.recordedIn, startOfDayUs_, options.files};
+        if (options.recordInMemory) {
+            recorder_.openInMemory(start, notes);
+        } else if (!recorder_.open(options.recordPath, start, notes, error)) {
+            return false;
+        }
+        for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", programName_, note.c_str());
+        lastWaitScreen_ = std::make_unique<ScreenState>();
+    }
+    if (options.replay) {
+        // The machine as a headless run of the recording starts it.
+        replay_ = std::make_unique<ScriptFeed>(std::move(*options.replay));
+        startOfDayUs_ = replay_->script().startOfDayUs;
+        Machine& m = machine();
+        m.mousePresent = replay_->script().mousePresent;
+        m.mouseX = 320;
+        m.joystickX = 64;
+        m.shiftFlags = 0;
         lastWaitScreen_ = std::make_unique<ScreenState>();
     }
     const Machine& m = machine();
@@ -56,11 +74,17 @@ bool RealtimeBackend::startWindowSession(const WindowSettings& settings, int16_t
     session.programName = settings.programName;
     session.frameLogPath = settings.frameLogPath;
     session.recordPath = settings.recordPath;
+    session.recordInMemory = settings.recordInMemory;
+    session.recordedIn = settings.recordedIn;
     session.toneLogPath = settings.toneLogPath;
+    session.files = settings.files;
+    session.replay = settings.replay;
     return startSession(session, error);
 }
 
 void RealtimeBackend::queueInput(const InputEvent& input) {
+    // A replay's input is the recording's alone.
+    if (replay_) return;
     // A reading that a later one overtakes before the wait ends never
     // reaches the machine: the newest takes its place in the queue.
     auto newestReading = [&](int16_t& toCome) {
@@ -99,6 +123,12 @@ void RealtimeBackend::requestClose() {
 }
 
 void RealtimeBackend::setStandingStill(bool still) {
+    platformStill_ = still;
+    followStandingStill();
+}
+
+void RealtimeBackend::followStandingStill() {
+    const bool still = platformStill_ || replayPaused_;
     if (still == clock_.standingStill()) return;
     if (still) {
         clock_.standStill(wallClockUs());
@@ -108,7 +138,64 @@ void RealtimeBackend::setStandingStill(bool still) {
     machineStandsStill(still);
 }
 
+void RealtimeBackend::pollInput() {
+    if (replay_) applyReplayUntil(clock_.nowUs());
+}
+
+void RealtimeBackend::applyReplayUntil(int64_t limitUs) {
+    // Shots and cell dumps are the recording's business, not the watcher's.
+    while (const ScriptEvent* other = replay_->applyInputUntil(limitUs))
+        if (other->kind == EventKind::Close) endReplayHere();
+}
+
+void RealtimeBackend::endReplayHere() {
+    holdLastPicture(nullptr);
+    throw ProgramEnd{0};
+}
+
+void RealtimeBackend::holdLastPicture(const ScreenState* screen) {
+    ended_ = true;
+    if (screen != nullptr) restoreScreen(*screen);
+    replayEnded_ = true;
+    replayStateChanged(replayState());
+    showPicture();
+    for (;;) {
+        pumpEvents();
+        if (closeRequested_) return;
+        refreshPicture();
+        waitForEventsUntilWallUs(wallClockUs() + kLivelinessUs);
+    }
+}
+
+ReplayState RealtimeBackend::replayState() const {
+    ReplayState state;
+    state.paused = replayPaused_;
+    state.fast = replayFast_;
+    state.ended = replayEnded_;
+    state.atUs = clock_.nowUs();
+    state.lengthUs = replay_ ? replay_->lastTimeUs() : 0;
+    return state;
+}
+
+void RealtimeBackend::toggleReplayPause() {
+    if (!replay_ || replayEnded_) return;
+    replayPaused_ = !replayPaused_;
+    followStandingStill();
+    replayStateChanged(replayState());
+}
+
+void RealtimeBackend::setReplayFast(bool fast) {
+    if (!replay_ || replayEnded_ || fast == replayFast_) return;
+    replayFast_ = fast;
+    clock_.setSpeed(fast ? kReplayFastSpeed : 1, wallClockUs());
+    replayStateChanged(replayState());
+}
+
 void RealtimeBackend::deliverQueuedInput() {
+    if (replay_) {
+        applyReplayUntil(clock_.nowUs());
+        return;
+    }
     const int64_t now = clock_.nowUs();
     for (const InputEvent& input : queued_) {
         applyInput(input);
@@ -125,6 +212,8 @@ void RealtimeBackend::tellRecordingFailure() {
 }
 
 void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
+    // A recording kept in memory has its picture taken by its keeper.
+    if (recorder_.shotPath().empty()) return;
     std::string error;
     const bool written = screen != nullptr ? writeScreenshot(*screen, recorder_.shotPath(), error)
                                            : writeScreenshot(recorder_.shotPath(), error);
@@ -137,7 +226,13 @@ void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
 void RealtimeBackend::waitBegins(bool keyWait) {
     waited_ = true;
     if (lastWaitScreen_) captureScreen(*lastWaitScreen_);
-    followSteering(keyWait);
+    if (!replay_) {
+        followSteering(keyWait);
+        return;
+    }
+    // As a headless run ends at the first wait after its last event (a key
+    // wait with a key waiting still returns it).
+    if (!keyWait && replay_->usedUp()) endReplayHere();
 }
 
 void RealtimeBackend::followSteering(bool keyWait) {
@@ -153,12 +248,18 @@ int64_t RealtimeBackend::arrivalInThisWait(int64_t machineUs) const {
 }
 
 void RealtimeBackend::endByClose(int64_t timeUs) {
+    if (replay_) {
+        // The watcher ends the replay.
+        ended_ = true;
+        throw ProgramEnd{0};
+    }
     clock_.endWait(arrivalInThisWait(timeUs));
     deliverQueuedInput();
     if (recorder_.active()) {
         // The screen is still as the game left it before this wait.
         recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
         recorder_.recordClose(clock_.nowUs());
+        recorder_.recordEnd();
         tellRecordingFailure();
         writeFinalShot(nullptr);
     }
@@ -221,6 +322,14 @@ void RealtimeBackend::waitTickChanges(uint32_t count) {
 
 void RealtimeBackend::waitForKey() {
     waitBegins(true);
+    while (replay_) {
+        // As a headless run waits: to the next event, until a key comes.
+        applyReplayUntil(clock_.nowUs());
+        if (!machine().keys.empty()) return;
+        if (replay_->usedUp()) endReplayHere();
+        refreshPicture();
+        waitUntilMachineTime(replay_->nextTimeUs());
+    }
     for (;;) {
         pumpAndCheckClose(std::numeric_limits<int64_t>::max());
         const int64_t wallUs = wallClockUs();
@@ -238,7 +347,8 @@ void RealtimeBackend::waitForKey() {
 void RealtimeBackend::queueTone(uint16_t frequencyHz, uint32_t durationUnits) {
     logs_.toneRequested(clock_.nowUs(), frequencyHz, durationUnits);
     tellLogFailure(logs_.tones);
-    soundTone(frequencyHz, durationUnits);
+    // Played fast, the tones would pile up behind the picture.
+    if (!replayFast_) soundTone(frequencyHz, durationUnits);
 }
 
 void RealtimeBackend::tellLogFailure(LineLog& log) {
@@ -256,14 +366,21 @@ bool RealtimeBackend::closeLogs(std::string& error) {
 
 void RealtimeBackend::programEnded() {
     if (ended_) return;
+    if (replay_) {
+        // The game ended by itself (and may have cleared its screen since):
+        // the last picture is the one its last wait found.
+        holdLastPicture(waited_ ? lastWaitScreen_.get() : nullptr);
+        return;
+    }
     ended_ = true;
     // A session that ends by itself: its last picture is the one the last
     // wait found, and a replay takes its shot in that wait.
     if (recorder_.active() && waited_) {
         recorder_.recordShot(clock_.nowUs(), recorder_.shotName());
-        tellRecordingFailure();
         writeFinalShot(lastWaitScreen_.get());
     }
+    recorder_.recordEnd();
+    tellRecordingFailure();
 }
 
 }  // namespace host

@@ -4,10 +4,18 @@
 // wall clock, sleeping, its events and the picture; this class decides what
 // time it is for the game and when the input arrives, so that a session can
 // be recorded as a script and replayed headless exactly.
+//
+// A watched replay is a session whose input is a recording's instead of the
+// player's: its events reach the machine as a headless run applies them,
+// at the same machine times, while the waits keep to the wall clock (or
+// stand still while paused, or run four times as fast while the player
+// holds the key for it). At its end the last picture stays until the player
+// ends the replay. The player's own input never reaches the game.
 #pragma once
 
 #include "host/backend.h"
 #include "host/headless/screen_dump.h"
+#include "host/headless/script_feed.h"
 #include "host/pc/input_event.h"
 #include "host/realtime/machine_clock.h"
 #include "host/realtime/read_streak.h"
@@ -25,17 +33,34 @@ namespace host {
 struct SessionOptions {
     const char* programName = "";
     std::string frameLogPath;  // empty: no frame log
-    std::string recordPath;    // empty: no recording
+    std::string recordPath;    // empty: no recording (unless in memory)
+    bool recordInMemory = false;            // keep the recording in memory (recording())
+    const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
+    ProgramFiles files;        // what a recording carries
+    // A recording to watch instead of the player's input (taken from here).
+    std::shared_ptr<Script> replay;
 };
+
+// How a watched replay stands, for the platform to show.
+struct ReplayState {
+    bool paused = false;
+    bool fast = false;   // four times as fast
+    bool ended = false;  // the last picture stays until the player ends it
+    int64_t atUs = 0;      // machine time
+    int64_t lengthUs = 0;  // the time of the recording's last event
+};
+
+// How much faster a replay runs while its key is held.
+inline constexpr int kReplayFastSpeed = 4;
 
 class RealtimeBackend : public Backend {
 public:
     ~RealtimeBackend() override = default;
 
     // Input reaches the machine only at the end of a wait, so polling has
-    // nothing to deliver.
-    void pollInput() final {}
+    // nothing to deliver, but a replay's events due already.
+    void pollInput() final;
     void waitForKey() final;
     uint32_t tickCount() final;
     void waitTickChanges(uint32_t count) final;
@@ -53,6 +78,10 @@ public:
 
     int64_t machineTimeUs() const { return clock_.nowUs(); }
     int64_t startOfDayUs() const { return startOfDayUs_; }
+    bool replaying() const { return replay_ != nullptr; }
+    // A recording kept in memory, as far as it has come (whole lines).
+    const std::string& recording() const { return recorder_.recorded(); }
+    ReplayState replayState() const;
 
 protected:
     RealtimeBackend() = default;
@@ -104,6 +133,13 @@ protected:
     int16_t mouseToCome() const { return mouseToCome_; }
     bool mouseSteering() const { return mouseStreak_.on(); }
 
+    // ---- The keys of a watched replay --------------------------------------
+    void toggleReplayPause();
+    // The replay runs kReplayFastSpeed times as fast while true.
+    void setReplayFast(bool fast);
+    // The replay's state has changed (the platform may show it).
+    virtual void replayStateChanged(const ReplayState& /*state*/) {}
+
 private:
     void waitUntilMachineTime(int64_t targetUs);
     void pumpAndCheckClose(int64_t latestUs);
@@ -117,6 +153,13 @@ private:
     void waitBegins(bool keyWait = false);
     void followSteering(bool keyWait);
     [[noreturn]] void endByClose(int64_t timeUs);
+    void followStandingStill();
+    // The replay's events due by limitUs; a close ends the replay.
+    void applyReplayUntil(int64_t limitUs);
+    // The replay is over: the picture given (else the machine's now) stays
+    // until the player ends it.
+    void holdLastPicture(const ScreenState* screen);
+    [[noreturn]] void endReplayHere();
 
     MachineClock clock_{0};
     int64_t wallStartUs_ = 0;
@@ -139,6 +182,11 @@ private:
     bool recordingFailureTold_ = false;
     bool outputFailed_ = false;  // the final shot could not be written
     const char* programName_ = "";
+    std::unique_ptr<ScriptFeed> replay_;
+    bool replayPaused_ = false;
+    bool replayFast_ = false;
+    bool replayEnded_ = false;
+    bool platformStill_ = false;  // the platform's own reason (the focus rule)
 };
 
 }  // namespace host

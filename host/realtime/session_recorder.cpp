@@ -62,7 +62,21 @@ SessionRecorder::~SessionRecorder() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const char* programName,
+std::string SessionRecorder::startText(const std::string& shownName, const Start& start,
+                                       std::vector<std::string>& notes) const {
+    const int64_t seconds = start.startOfDayUs / 1000000;
+    char startLine[48];
+    std::snprintf(startLine, sizeof startLine, "start %02d:%02d:%02d\n", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    const std::string program = start.programName;
+    return "# A session of " + program + " " + KL_VERSION + ", recorded in " + start.recordedIn + ".\n" +
+           "# Played again with: " + program + " --headless " + shownName + "\n" +
+           "# Watched with: " + program + " --replay " + shownName + "\n" +
+           "program " + program + " " + KL_VERSION + "\n" + startLine + "mouse yes\njoystick yes\n" +
+           carriedFileLines(start.files, notes);
+}
+
+bool SessionRecorder::open(const std::string& path, const Start& start, std::vector<std::string>& notes,
                            std::string& error) {
     std::string reason;
     fd_ = openInPlace(path, reason);
@@ -78,16 +92,9 @@ bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const 
     size_t slash = shotPath_.rfind('/');
     shotName_ = slash == std::string::npos ? shotPath_ : shotPath_.substr(slash + 1);
 
-    const int64_t seconds = startOfDayUs / 1000000;
-    char start[32];
-    std::snprintf(start, sizeof start, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    // The comment names the script only where its name cannot break the line.
+    // The comments name the script only where its name cannot break the line.
     const std::string name = path.substr(path.rfind('/') + 1);
-    const std::string shown = scriptWord(name) == name ? name : "FILE";
-    writeText(std::string("# A session of ") + programName + ", recorded in its window.\n" +
-              "# Played again with: " + programName + " --headless " + shown + "\nstart " + start +
-              "\nmouse yes\njoystick yes\n");
+    writeText(startText(scriptWord(name) == name ? name : "FILE", start, notes));
     if (!failure_.empty()) {
         error = failure_;
         return false;
@@ -95,11 +102,24 @@ bool SessionRecorder::open(const std::string& path, int64_t startOfDayUs, const 
     return true;
 }
 
+void SessionRecorder::openInMemory(const Start& start, std::vector<std::string>& notes) {
+    inMemory_ = true;
+    memory_.clear();
+    shotName_ = "session.png";
+    writeText(startText("session.txt", start, notes));
+}
+
 void SessionRecorder::writeText(const std::string& text) {
-    if (fd_ < 0) return;
+    if (!active()) return;
+    if (inMemory_) {
+        memory_ += text;
+        digest_.add(text);
+        return;
+    }
     std::string reason;
     if (writeWhole(fd_, text, reason)) {
         wholeBytes_ += static_cast<off_t>(text.size());
+        digest_.add(text);
         return;
     }
     // The recording ends with its last whole line, which a replay plays.
@@ -107,6 +127,12 @@ void SessionRecorder::writeText(const std::string& text) {
     failure_ = "cannot write the recording " + printableValue(path_, 200) + ": " + reason;
     close(fd_);
     fd_ = -1;
+}
+
+void SessionRecorder::recordEnd() {
+    if (!active()) return;
+    writeText("end sha256 " + hexOf(digest_.finish()) + "\n");
+    ended_ = true;
 }
 
 void SessionRecorder::writeLine(int64_t timeUs, const std::string& action) {

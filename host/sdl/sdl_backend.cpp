@@ -68,7 +68,9 @@ bool SdlBackend::open(std::string& error) {
     if (joysticksStarted_) pads_ = std::make_unique<SdlPads>();
     if (settings_.sound) openSound();
 
+    baseTitle_ = settings_.windowTitle;
     if (!startWindowSession(settings_, mouse_.position(), error)) return false;
+    if (replaying()) replayStateChanged(replayState());
     openedWallUs_ = monotonicUs();
     video_->present();
     return true;
@@ -110,8 +112,12 @@ void SdlBackend::handle(const SDL_Event& event) {
         handleKeyDown(event.key);
         break;
     case SDL_KEYUP:
-        if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT || event.key.keysym.scancode == SDL_SCANCODE_RSHIFT)
+        if (replaying()) {
+            handleReplayKey(event.key, false);
+        } else if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT ||
+                   event.key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
             queueShift(event.key.keysym.scancode, false);
+        }
         break;
     case SDL_TEXTINPUT:
         for (BiosKey stroke : keystrokesForText(event.text.text)) queueKey(stroke);

@@ -44,12 +44,15 @@ private:
     void soundTone(uint16_t frequencyHz, uint32_t durationUnits) override;
     void machineStandsStill(bool still) override;
     void mouseSteeringChanged(bool steering) override;
+    void replayStateChanged(const ReplayState& state) override;
 
     void openSound();
     void handle(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
     void handleWindowEvent(const SDL_WindowEvent& window);
     bool handleWindowKey(const SDL_KeyboardEvent& key);
+    // The keys of a watched replay (all other keys are dropped).
+    void handleReplayKey(const SDL_KeyboardEvent& key, bool down);
     void queueKey(BiosKey key);
     void queueShift(SDL_Scancode scancode, bool held);
     void releaseShiftKeys();
@@ -98,6 +101,10 @@ private:
     bool minimised_ = false;
 
     int64_t titleNoticeEndUs_ = 0;
+    std::string baseTitle_;  // the title when no notice shows
+    // The keys held that make a replay run fast (Tab, Right).
+    bool fastByTab_ = false;
+    bool fastByRight_ = false;
     // Once the window manager's frame is known the window is held to the
     // screen with it (only as it opens; the player may move it anywhere).
     WindowSize givenSize_;  // as the window was opened and held to the screen

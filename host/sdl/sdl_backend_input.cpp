@@ -20,12 +20,37 @@ void SdlBackend::releaseShiftKeys() {
 
 void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& key) {
     SDL_Scancode scancode = key.keysym.scancode;
+    if (replaying()) {
+        if (!handleWindowKey(key)) handleReplayKey(key, true);
+        return;
+    }
     if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT) {
         queueShift(scancode, true);
         return;
     }
     if (handleWindowKey(key)) return;
     if (auto stroke = keystrokeForKey(scancode, (key.keysym.mod & KMOD_NUM) != 0)) queueKey(*stroke);
+}
+
+void SdlBackend::handleReplayKey(const SDL_KeyboardEvent& key, bool down) {
+    switch (key.keysym.scancode) {
+    case SDL_SCANCODE_SPACE:
+        if (down && key.repeat == 0) toggleReplayPause();
+        break;
+    case SDL_SCANCODE_TAB:
+        fastByTab_ = down;
+        setReplayFast(fastByTab_ || fastByRight_);
+        break;
+    case SDL_SCANCODE_RIGHT:
+        fastByRight_ = down;
+        setReplayFast(fastByTab_ || fastByRight_);
+        break;
+    case SDL_SCANCODE_ESCAPE:
+        if (down) requestClose();
+        break;
+    default:
+        break;
+    }
 }
 
 void SdlBackend::pointerMoved(const SDL_MouseMotionEvent& motion) {

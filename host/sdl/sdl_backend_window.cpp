@@ -83,6 +83,8 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& window) {
         focused_ = false;
         // Key releases made elsewhere never reach us.
         releaseShiftKeys();
+        fastByTab_ = fastByRight_ = false;
+        setReplayFast(false);
         pointerFreed_ = true;
         followFocusRule();
         updatePointerCapture();
@@ -172,8 +174,18 @@ void SdlBackend::showVolumeInTitle() {
 
 void SdlBackend::endTitleNotice(int64_t nowUs) {
     if (titleNoticeEndUs_ == 0 || nowUs < titleNoticeEndUs_) return;
-    setWindowTitle(video_->window(), settings_.windowTitle);
+    setWindowTitle(video_->window(), baseTitle_);
     titleNoticeEndUs_ = 0;
+}
+
+void SdlBackend::replayStateChanged(const ReplayState& state) {
+    baseTitle_ = std::string(settings_.windowTitle) +
+                 (state.ended    ? " \u2014 replay ended (Esc closes it)"
+                  : state.paused ? " \u2014 replay, paused (Space goes on)"
+                  : state.fast   ? " \u2014 replay, 4 times as fast"
+                                 : " \u2014 replay");
+    // A volume notice stays its time; the title follows it.
+    if (titleNoticeEndUs_ == 0) setWindowTitle(video_->window(), baseTitle_);
 }
 
 void SdlBackend::tellKeeper(PlayerChange which) {

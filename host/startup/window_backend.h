@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/backend.h"
+#include "host/recording/carried_files.h"
 #include "host/settings/player_settings.h"
 
 #include <cstddef>
@@ -32,10 +33,15 @@ struct WindowSettings {
     PlayerSettings player;  // as this run starts
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log
-    std::string recordPath;    // empty: the session is not recorded
+    std::string recordPath;    // empty: the session is not recorded (unless in memory)
+    bool recordInMemory = false;            // a page keeps its recording in memory
+    const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
     std::string soundLogPath;  // empty: the sound device's timing is not measured
     SettingsKeeper* keeper = nullptr;  // null: nothing is kept
+    ProgramFiles files;                // what a recording carries
+    // A recording to watch (--replay) instead of the player's input.
+    std::shared_ptr<Script> replay;
 };
 
 // Opens the window. Returns null and sets error (one line, for the command

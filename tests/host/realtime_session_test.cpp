@@ -5,6 +5,7 @@
 // game exactly the same times and input.
 #include "host/pc/bios_clock.h"
 #include "host/headless/headless_backend.h"
+#include "host/headless/screen_dump.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 #include "host/pc/machine.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,18 +45,39 @@ struct Arrival {
 class FakePlatform final : public host::RealtimeBackend {
 public:
     // The machine is in its power-on state when a session starts.
-    bool start(const std::string& recordPath, const std::string& toneLogPath = "") {
+    bool start(const std::string& recordPath, const std::string& toneLogPath = "", host::ProgramFiles files = {}) {
         host::resetMachine();
         host::SessionOptions options;
         options.programName = "test";
         options.recordPath = recordPath;
         options.toneLogPath = toneLogPath;
+        options.files = files;
         std::string error;
         bool started = startSession(options, error);
         EXPECT_TRUE(started) << error;
         return started;
     }
     bool tryStart(const host::SessionOptions& options, std::string& error) { return startSession(options, error); }
+    // A watched replay of the recording at path.
+    bool startReplay(const std::filesystem::path& path, const std::string& toneLogPath = "") {
+        host::resetMachine();
+        host::SessionOptions options;
+        options.programName = "test";
+        options.toneLogPath = toneLogPath;
+        options.replay = std::make_shared<host::Script>();
+        std::string error;
+        EXPECT_TRUE(host::parseScript(test::readFile(path), *options.replay, error)) << error;
+        const bool started = startSession(options, error);
+        EXPECT_TRUE(started) << error;
+        return started;
+    }
+
+    // What the watcher does at a wall time: the replay's keys.
+    enum class Watch { Pause, FastOn, FastOff };
+    std::vector<std::pair<int64_t, Watch>> watching;
+    // The machine time and wall time at each picture shown.
+    std::vector<std::pair<int64_t, int64_t>> shown;
+    std::vector<host::ReplayState> replayStates;
 
     std::vector<Arrival> arrivals;
     // Input that comes at the n-th look at the events, whatever the wall
@@ -73,6 +96,14 @@ private:
     int64_t wallClockUs() override { return wallUs; }
     void pumpEvents() override {
         ++pumps;
+        while (nextWatch_ < watching.size() && watching[nextWatch_].first <= wallUs) {
+            const Watch what = watching[nextWatch_++].second;
+            if (what == Watch::Pause) {
+                toggleReplayPause();
+            } else {
+                setReplayFast(what == Watch::FastOn);
+            }
+        }
         for (const auto& [pump, input] : atPump)
             if (pump == pumps) queueInput(input);
         while (next_ < arrivals.size() && arrivals[next_].wallUs <= wallUs) {
@@ -90,9 +121,14 @@ private:
     void waitForEventsUntilWallUs(int64_t until) override {
         int64_t wake = until;
         if (next_ < arrivals.size()) wake = std::min(wake, arrivals[next_].wallUs);
+        if (nextWatch_ < watching.size()) wake = std::min(wake, watching[nextWatch_].first);
         wallUs = std::max(wallUs, wake);
     }
-    void showPicture() override { wallUs += workUs[shown_++ % workUs.size()]; }
+    void showPicture() override {
+        shown.push_back({machineTimeUs(), wallUs});
+        wallUs += workUs[shown_++ % workUs.size()];
+    }
+    void replayStateChanged(const host::ReplayState& state) override { replayStates.push_back(state); }
     void refreshPicture() override {}
     void machineStandsStill(bool still) override { stillChanges.push_back(still); }
     void mouseSteeringChanged(bool steering) override { steeringChanges.push_back({machineTimeUs(), steering}); }
@@ -106,6 +142,7 @@ private:
 
     size_t next_ = 0;
     size_t shown_ = 0;
+    size_t nextWatch_ = 0;
 };
 
 // What a small game sees: after every wait the machine time, SHIFT state,
@@ -438,6 +475,7 @@ TEST_F(RealtimeSession, RecordingCutByAFullDiskEndsWithAWholeLine) {
     std::string error;
     EXPECT_TRUE(host::parseScript(bytes, script, error)) << error;
     EXPECT_FALSE(script.events.empty());
+    EXPECT_EQ(script.end, host::RecordingEnd::None) << "a recording cut short has no end line";
     EXPECT_NE(said.find("cannot write the recording"), std::string::npos) << said;
     EXPECT_EQ(said.find("the recording ends here"), said.rfind("the recording ends here")) << "said twice: " << said;
 }
@@ -520,6 +558,240 @@ TEST_F(RealtimeSession, RecordingNamesEveryKindOfInput) {
     // Readings that do not change the machine are not written: the mouse's
     // 100 was overtaken by 140 before the wait ended.
     EXPECT_EQ(text.find(" mouse 100\n"), std::string::npos) << text;
+}
+
+// The recording names its program and version, carries what the folder
+// held of each data file as the session began (whole, by the digest of the
+// program's own copy, or as no file), and ends with the digest of all
+// before its last line.
+TEST_F(RealtimeSession, RecordingCarriesWhatItNeedsAndEndsWithItsDigest) {
+    static const uint8_t kOwnTitle[] = {0xFD, 1, 2, 3, 0, 0, 0};
+    const host::BuiltInFile builtIn[] = {{"title.ttl", kOwnTitle, sizeof kOwnTitle}, {nullptr, nullptr, 0}};
+    const char* const names[] = {"table.bst", "title.ttl", "other.dat", "empty.dat", nullptr};
+    const std::string table = "\"Anna      \",41\r\n";
+    struct Case {
+        const char* what;
+        std::string title;  // "" : the program's own
+        host::CarriedKind titleKind;
+    } cases[] = {{"the program's own title", "", host::CarriedKind::Digest},
+                 {"a title of the player's", "\xFD\x09\x09", host::CarriedKind::Bytes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir folder;
+        // A table from a DOS disk keeps its name in capitals.
+        test::writeFile(folder / "TABLE.BST", table);
+        test::writeFile(folder / "title.ttl",
+                        c.title.empty() ? std::string(reinterpret_cast<const char*>(kOwnTitle), sizeof kOwnTitle)
+                                        : c.title);
+        test::writeFile(folder / "empty.dat", "");
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        FakePlatform platform;
+        const auto recording = live / "session.txt";
+        const bool started = platform.start(recording.string(), "", {names, builtIn});
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(started);
+        platform.arrivals = busySession(platform.wallUs, true);
+        const std::vector<Seen> seenLive = playLive(platform);
+
+        const std::string text = test::readFile(recording);
+        host::Script script;
+        std::string error;
+        ASSERT_TRUE(host::parseScript(text, script, error, {"test", names})) << error << "\n" << text;
+        EXPECT_EQ(script.programName, "test");
+        EXPECT_EQ(script.programVersion, KL_VERSION);
+        ASSERT_EQ(script.files.size(), 4u) << text;
+        EXPECT_EQ(script.files[0].kind, host::CarriedKind::Bytes);
+        EXPECT_EQ(script.files[0].bytes, table);
+        EXPECT_EQ(script.files[1].kind, c.titleKind);
+        if (c.titleKind == host::CarriedKind::Bytes) {
+            EXPECT_EQ(script.files[1].bytes, c.title);
+        } else {
+            const std::string own(reinterpret_cast<const char*>(kOwnTitle), sizeof kOwnTitle);
+            EXPECT_EQ(script.files[1].digest, host::sha256Of(own));
+        }
+        EXPECT_EQ(script.files[2].kind, host::CarriedKind::None);
+        EXPECT_EQ(script.files[3].kind, host::CarriedKind::Bytes);
+        EXPECT_EQ(script.files[3].bytes, "");
+        EXPECT_EQ(script.end, host::RecordingEnd::Matches) << text;
+        // The end is the last line, after the final shot and the close.
+        const auto lines = test::readLines(recording);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines.back().rfind("end sha256 ", 0), 0u) << text;
+        EXPECT_NE(lines[lines.size() - 2].find(" close"), std::string::npos) << text;
+        // Still the same session when played again.
+        EXPECT_EQ(replay(recording, played.path()), seenLive);
+    }
+}
+
+// A file the recording cannot carry (too large, unreadable) gets no line,
+// and one line on standard error says so; the session goes on.
+TEST_F(RealtimeSession, FilesARecordingCannotCarryAreToldAndLeftOut) {
+    const char* const names[] = {"big.bst", "gone.ttl", "kept.bst", nullptr};
+    test::ScratchDir folder;
+    test::writeFile(folder / "big.bst", std::string(host::kCarriedFileMaxBytes + 1, 'x'));
+    std::filesystem::create_symlink("nowhere", folder / "gone.ttl");
+    test::writeFile(folder / "kept.bst", std::string(host::kCarriedFileMaxBytes, 'y'));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    FakePlatform platform;
+    const auto recording = live / "session.txt";
+    testing::internal::CaptureStderr();
+    const bool started = platform.start(recording.string(), "", {names, nullptr});
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(started);
+    platform.arrivals = busySession(platform.wallUs, false);
+    playLive(platform);
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parseScript(test::readFile(recording), script, error, {"test", names})) << error;
+    ASSERT_EQ(script.files.size(), 1u);
+    EXPECT_EQ(script.files[0].name, "kept.bst");
+    EXPECT_EQ(script.files[0].bytes.size(), host::kCarriedFileMaxBytes);
+    EXPECT_EQ(script.end, host::RecordingEnd::Matches);
+    EXPECT_EQ(said, "test: big.bst is larger than a recording carries (64 KiB), so the recording does not carry it\n"
+                    "test: gone.ttl cannot be read, so the recording does not carry it\n");
+}
+
+// A page keeps its recording in memory: the same lines, whole as they come,
+// and the same session when played again.
+TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
+    FakePlatform platform;
+    host::resetMachine();
+    host::SessionOptions options;
+    options.programName = "test";
+    options.recordInMemory = true;
+    options.recordedIn = "the page";
+    std::string error;
+    ASSERT_TRUE(platform.tryStart(options, error)) << error;
+    platform.arrivals = busySession(platform.wallUs, true);
+    const std::vector<Seen> seenLive = playLive(platform);
+    const std::string text = platform.recording();
+    EXPECT_EQ(text.rfind("# A session of test " KL_VERSION ", recorded in the page.\n", 0), 0u) << text;
+    host::Script script;
+    ASSERT_TRUE(host::parseScript(text, script, error)) << error;
+    EXPECT_EQ(script.end, host::RecordingEnd::Matches);
+    EXPECT_EQ(script.programName, "test");
+    test::writeFile(live / "kept.txt", text);
+    EXPECT_EQ(replay(live / "kept.txt", played.path()), seenLive);
+}
+
+// ---- Watching a recording ------------------------------------------------
+
+// Watches the recording live: the toy game on a platform in replay mode.
+std::vector<Seen> watch(FakePlatform& platform) { return playLive(platform); }
+
+// The screen the machine shows now, as a shot's file.
+std::string screenNow(const std::filesystem::path& file) {
+    std::string error;
+    EXPECT_TRUE(host::writeScreenshot(file.string(), error)) << error;
+    return test::readFile(file);
+}
+
+class WatchedReplay : public RealtimeSession {
+protected:
+    // A session recorded live (ended by close or by the game), its input,
+    // what the game saw, its tones and its final shot.
+    std::filesystem::path record(bool byClose, std::vector<Seen>& seen) {
+        FakePlatform platform;
+        const auto recording = live / (byClose ? "closed.txt" : "quit.txt");
+        EXPECT_TRUE(platform.start(recording.string(), (live / "tones.log").string()));
+        platform.arrivals = busySession(platform.wallUs, byClose);
+        platform.workUs = {2000, 13000, 4000, 500, 2000, 9000, 1000, 3000, 2000, 30000};
+        seen = playLive(platform);
+        return recording;
+    }
+};
+
+TEST_F(WatchedReplay, ShowsTheSessionAtPlaySpeedAndEndsOnItsLastPicture) {
+    for (bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "the window was closed" : "the game ended by itself");
+        std::vector<Seen> seenLive;
+        const auto recording = record(byClose, seenLive);
+        FakePlatform platform;
+        ASSERT_TRUE(platform.startReplay(recording, (played / "tones.log").string()));
+        const int64_t start = platform.wallUs;
+        // The watcher's own keys, pointer and stick never reach the game; the
+        // last picture stays until the watcher ends the replay, long after.
+        platform.arrivals = {{start + 30000, key('q')},          {start + 40000, hold(host::kLeftShiftHeld)},
+                             {start + 50000, mouse(10)},         {start + 600000, stick(0)},
+                             {start + 60000000, std::nullopt}};
+        const std::vector<Seen> seen = watch(platform);
+        EXPECT_EQ(seen, seenLive);
+        EXPECT_EQ(test::readFile(played / "tones.log"), test::readFile(live / "tones.log"));
+        // At play speed: each picture no earlier than its machine time.
+        for (const auto& [machineUs, wallUs] : platform.shown) ASSERT_GE(wallUs - start, machineUs);
+        EXPECT_GE(platform.shown.back().second - start, seenLive.back().timeUs);
+        // The replay ended once, and then held its last picture: the
+        // recording's own, until the watcher's close.
+        ASSERT_FALSE(platform.replayStates.empty());
+        EXPECT_TRUE(platform.replayStates.back().ended);
+        EXPECT_EQ(platform.wallUs, start + 60000000);
+        EXPECT_EQ(screenNow(played / "last.png"), test::readFile(live / (byClose ? "closed.png" : "quit.png")));
+    }
+}
+
+TEST_F(WatchedReplay, PausesAndGoesOnWhereItStood) {
+    std::vector<Seen> seenLive;
+    const auto recording = record(false, seenLive);
+    FakePlatform platform;
+    ASSERT_TRUE(platform.startReplay(recording));
+    const int64_t start = platform.wallUs;
+    using Watch = FakePlatform::Watch;
+    platform.watching = {{start + 300000, Watch::Pause}, {start + 5300000, Watch::Pause}};
+    platform.arrivals = {{start + 60000000, std::nullopt}};
+    EXPECT_EQ(watch(platform), seenLive);
+    // Nothing was shown while paused, and the machine went on from where
+    // it stood: five seconds later by the wall clock.
+    int64_t before = 0;
+    for (const auto& [machineUs, wallUs] : platform.shown) {
+        EXPECT_FALSE(wallUs > start + 300000 + 20000 && wallUs < start + 5300000) << wallUs - start;
+        if (wallUs <= start + 300000) before = machineUs;
+        if (machineUs > before + 20000) {
+            EXPECT_GE(wallUs - start, machineUs + 5000000 - 20000);
+        }
+    }
+    ASSERT_GE(platform.replayStates.size(), 3u);
+    EXPECT_TRUE(platform.replayStates[0].paused);
+    EXPECT_FALSE(platform.replayStates[1].paused);
+    EXPECT_TRUE(platform.stillChanges == (std::vector<bool>{true, false}));
+}
+
+TEST_F(WatchedReplay, RunsFourTimesAsFastWhileTheKeyIsHeld) {
+    std::vector<Seen> seenLive;
+    const auto recording = record(false, seenLive);
+    const int64_t lengthUs = seenLive.back().timeUs;
+    FakePlatform platform;
+    ASSERT_TRUE(platform.startReplay(recording));
+    const int64_t start = platform.wallUs;
+    platform.workUs = {0};
+    using Watch = FakePlatform::Watch;
+    platform.watching = {{start, Watch::FastOn}};
+    platform.arrivals = {{start + 60000000, std::nullopt}};
+    EXPECT_EQ(watch(platform), seenLive);
+    // The whole session in a quarter of its time (the steps keep their
+    // machine times).
+    const int64_t endWallUs = platform.shown.back().second - start;
+    EXPECT_LE(endWallUs, lengthUs / host::kReplayFastSpeed + 10000);
+    EXPECT_GE(endWallUs, lengthUs / host::kReplayFastSpeed - 10000);
+    ASSERT_FALSE(platform.replayStates.empty());
+    EXPECT_TRUE(platform.replayStates[0].fast);
+    EXPECT_EQ(platform.replayStates[0].lengthUs, lengthUs);
+    EXPECT_EQ(platform.tonesSounded, 0) << "fast, the tones are not sounded";
+
+    // Let go halfway: the rest at play speed.
+    FakePlatform again;
+    ASSERT_TRUE(again.startReplay(recording));
+    const int64_t from = again.wallUs;
+    again.workUs = {0};
+    again.watching = {{from, Watch::FastOn}, {from + lengthUs / 8, Watch::FastOff}};
+    again.arrivals = {{from + 60000000, std::nullopt}};
+    EXPECT_EQ(watch(again), seenLive);
+    const int64_t againWallUs = again.shown.back().second - from;
+    EXPECT_GE(againWallUs, lengthUs / 8 + lengthUs / 2 - 20000);
+    EXPECT_LE(againWallUs, lengthUs / 8 + lengthUs / 2 + 20000);
+    EXPECT_GT(again.tonesSounded, 0);
 }
 
 }  // namespace

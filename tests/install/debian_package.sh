@@ -66,7 +66,9 @@ grep -v '/$' "$work/contents.txt" | sort > "$work/files.txt"
 sort > "$work/expected.txt" <<EOF
 /usr/games/korvalinx
 /usr/games/korvalinx-classic
+/usr/games/korvalinx-server
 /usr/games/korvalinx-start
+/usr/games/korvalinx-submit
 /usr/share/applications/korvalinx-classic.desktop
 /usr/share/applications/korvalinx.desktop
 /usr/share/doc/korvalinx/README.md
@@ -82,7 +84,9 @@ sort > "$work/expected.txt" <<EOF
 /usr/share/icons/hicolor/64x64/apps/korvalinx.png
 /usr/share/korvalinx/korvalin.ttl
 /usr/share/man/man6/korvalinx-classic.6.gz
+/usr/share/man/man6/korvalinx-server.6.gz
 /usr/share/man/man6/korvalinx-start.6.gz
+/usr/share/man/man6/korvalinx-submit.6.gz
 /usr/share/man/man6/korvalinx.6.gz
 /usr/share/metainfo/io.github.korvalinx.korvalinx.metainfo.xml
 EOF

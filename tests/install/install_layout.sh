@@ -16,7 +16,7 @@ prefix="$work/my games/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for file in bin/korvalinx bin/korvalinx-classic bin/korvalinx-start; do
+for file in bin/korvalinx bin/korvalinx-classic bin/korvalinx-start bin/korvalinx-server bin/korvalinx-submit; do
     [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 # /usr/games is the package's place for the programs, not an installation's.
@@ -25,6 +25,7 @@ for file in share/korvalinx/korvalin.ttl share/applications/korvalinx.desktop \
             share/applications/korvalinx-classic.desktop \
             share/metainfo/io.github.korvalinx.korvalinx.metainfo.xml \
             share/man/man6/korvalinx.6.gz share/man/man6/korvalinx-classic.6.gz share/man/man6/korvalinx-start.6.gz \
+            share/man/man6/korvalinx-server.6.gz share/man/man6/korvalinx-submit.6.gz \
             share/doc/korvalinx/README.md share/doc/korvalinx/copyright share/doc/korvalinx/changelog.gz; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done

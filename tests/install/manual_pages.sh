@@ -16,7 +16,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for page in korvalinx korvalinx-classic; do
+for page in korvalinx korvalinx-classic korvalinx-server korvalinx-submit; do
     source="$prefix/share/man/man6/$page.6.gz"
     gzip -dc "$source" >"$work/$page.6"
     complaints=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -z "$work/$page.6" 2>&1) || fail "groff cannot render $page.6"
@@ -38,4 +38,4 @@ for page in korvalinx korvalinx-classic; do
                  "$(grep -m1 -- "$option" "$work/options.txt" | sed 's/^ *//')"
     done
 done
-echo "both manual pages render cleanly and give every option of --help an entry"
+echo "every manual page renders cleanly and gives every option of --help an entry"

@@ -3,11 +3,14 @@
 # mouse and paused with the blank key, its end at the first hit, the top-ten
 # list with "Bär Jan" entered at place 6 of a prepared korva.bst, the intro
 # again, and Esc, which ends the program by itself. The recording, played
-# headless in a folder with the same list, must give the window's final
-# shot, its korva.bst and its tone log, byte for byte. The same recording fed
-# to korvalinx is just a script to it: status 0, both tables left alone.
+# headless in an empty folder, must give the window's final shot, its
+# korva.bst and its tone log, byte for byte; watched with --replay in another
+# empty folder, it ends on the same picture. The same recording fed to
+# korvalinx is refused as another game's; its events alone are just a script
+# to it: status 0, both tables left alone.
 source "$(dirname "$0")/window_lib.bash"
 require_tools
+require_compare "${3:-}"
 
 prepare_list() {
     mkdir -p "$1"
@@ -15,7 +18,6 @@ prepare_list() {
         >"$1/korva.bst"
 }
 prepare_list "$WORK/run"
-prepare_list "$WORK/headless"
 cp "$WORK/run/korva.bst" "$WORK/list.bst"
 mkdir -p "$WORK/rec"
 recording=$WORK/rec/session.txt
@@ -79,10 +81,11 @@ expect_clean_end "Esc on the intro"
 
 expect_recorded "$recording" ' key Enter$' ' key Space$' ' key a$' ' key B$' ' key ä$' ' key J$' \
     ' key Esc$' ' shot session\.png$'
-tail -n 1 "$recording" | grep -q ' shot session\.png$' || fail "the final shot is not the last line"
+expect_recording_ends "$recording" ' shot session\.png$'
 ! grep -q ' close$' "$recording" || fail "a program that ended by itself is recorded as closed"
 
 expect_replayed_alike "$2" "$recording" "$tones" "$WORK/run" "$WORK/headless" korva.bst
+expect_watched_alike "$2" "$recording" "Korva Linx Classic"
 
 # The other game: no korvalinx run of this script's length beats 9999 s.
 mkdir -p "$WORK/other"

@@ -3,12 +3,15 @@
 # (keyboard chosen with T), paused, the quit prompt declined and then
 # answered with J; a run steered with the mouse (M) that ends when the energy
 # is gone, with the name "Bär Jan" entered at place 7 of a prepared table;
-# the window closed. The recording, played headless in a folder with the
-# same table, must give the window's final shot, its korvalin.bst and its
-# tone log, byte for byte. The same recording fed to korvalinx-classic is
-# just a script to it: it ends with status 0 and leaves both tables alone.
+# the window closed. The recording, played headless in an empty folder, must
+# give the window's final shot, its korvalin.bst and its tone log, byte for
+# byte; watched with --replay in another empty folder, it ends on the same
+# picture. The same recording fed to korvalinx-classic is refused as another
+# game's; its events alone are just a script to it: status 0, both tables
+# left alone.
 source "$(dirname "$0")/window_lib.bash"
 require_tools
+require_compare "${3:-}"
 
 prepare_table() {
     mkdir -p "$1"
@@ -16,7 +19,6 @@ prepare_table() {
         >"$1/korvalin.bst"
 }
 prepare_table "$WORK/run"
-prepare_table "$WORK/headless"
 cp "$WORK/run/korvalin.bst" "$WORK/table.bst"
 mkdir -p "$WORK/rec"
 recording=$WORK/rec/session.txt
@@ -90,9 +92,10 @@ expect_clean_end "closing the window"
 expect_recorded "$recording" ' key Down$' ' key Up$' ' key Enter$' ' key t$' ' hold lshift$' \
     ' release lshift$' ' hold rshift$' ' release rshift$' ' key p$' ' key Space$' ' key Esc$' ' key n$' \
     ' key j$' ' key m$' ' key B$' ' key ä$' ' key Space$' ' key J$' ' shot session\.png$' ' close$'
-tail -n 2 "$recording" | head -n 1 | grep -q ' shot session\.png$' || fail "the final shot is not next to last"
+expect_recording_ends "$recording" ' shot session\.png$' ' close$'
 
 expect_replayed_alike "$1" "$recording" "$tones" "$WORK/run" "$WORK/headless" korvalin.bst
+expect_watched_alike "$1" "$recording" "Korva Linx"
 
 # The other game: korva.bst's last place holds more than a classic run can
 # last (4:30), so no run of this script can enter the list.

@@ -1,8 +1,10 @@
 # A recording of korvalinx cut short by kill -9 keeps every event up to the
-# kill, each line whole: the menu moved to "Bestenliste zeigen", the table
-# shown and left with ä, SHIFT held in the menu, one more Down. Played
-# headless, it runs with status 0, and a shot taken after its last event
-# shows what the window showed when it was killed. The same recording
+# kill, each line whole, and has no end line: the menu moved to
+# "Bestenliste zeigen", the table shown and left with ä, SHIFT held in the
+# menu, one more Down. Played headless, it says in one line that it was cut
+# short and runs with status 0 (with --strict it is refused, status 2), and
+# a shot taken after its last event shows what the window showed when it
+# was killed. The same recording
 # damaged (cut inside a line or inside a character, garbage put in, a time
 # that goes back) is refused before the game starts, with status 2 and a
 # message naming the damaged line; nothing is written.
@@ -57,16 +59,30 @@ for line in ' key Down$' ' key Enter$' ' key ä$' ' hold rshift$' ' release rshi
     grep -q "$line" "$recording" || fail "the recording has no line ending in '$line':
 $(cat "$recording")"
 done
-! grep -qE ' (shot|close)' "$recording" || fail "a killed session recorded an end"
+! grep -qE ' (shot|close)|^end ' "$recording" || fail "a killed session recorded an end"
 tail -n 1 "$recording" | grep -q ' key Down$' || fail "the last event is not the last Down: $(tail -n 1 "$recording")"
 echo "recording: $(grep -c '^at ' "$recording") events, the last: $(tail -n 1 "$recording")"
 
-# Played as it is: status 0, nothing written.
+# Played as it is, in an empty folder: one line says it was cut short,
+# status 0, nothing written but the table it carries; refused with --strict.
 mkdir -p "$WORK/headless"
-cp "$WORK/table.bst" "$WORK/headless/korvalin.bst"
 play_recording "$WORK/headless" "$1" "$recording"
 [ "$PLAYED_STATUS" = 0 ] || fail "the cut recording ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+case $PLAYED_OUTPUT in
+"korvalinx: $recording has no end line, so it was cut short: it plays up to its last line"*) ;;
+*) fail "the cut recording was not told as such: $PLAYED_OUTPUT" ;;
+esac
+[ "$(printf '%s\n' "$PLAYED_OUTPUT" | wc -l)" = 1 ] || fail "the cut recording was told of in more than a line: $PLAYED_OUTPUT"
 expect_only_files "$WORK/headless" korvalin.bst
+cmp -s "$WORK/headless/korvalin.bst" "$WORK/table.bst" || fail "the cut recording carries another table"
+mkdir -p "$WORK/strict"
+PLAYED_OUTPUT=$(cd "$WORK/strict" && "$(realpath "$1")" --strict --headless "$recording" 2>&1) && PLAYED_STATUS=0 || PLAYED_STATUS=$?
+[ "$PLAYED_STATUS" = 2 ] || fail "--strict played the cut recording: status $PLAYED_STATUS: $PLAYED_OUTPUT"
+case $PLAYED_OUTPUT in
+"korvalinx: $recording has no end line, so it was cut short; --strict refuses it"*) ;;
+*) fail "--strict did not say why: $PLAYED_OUTPUT" ;;
+esac
+[ -z "$(ls -A "$WORK/strict")" ] || fail "--strict wrote into the folder: $(ls -A "$WORK/strict")"
 # And with a shot half a second after its last event: the window's last
 # picture, stars apart.
 last=$(tail -n 1 "$recording" | awk '{ print $2 }')

@@ -93,10 +93,11 @@ try_start_x() {
     return 1
 }
 
-# start_game EXE [OPTION...]: runs the game in $WORK/run, with the sound
-# driver GAME_AUDIO (default: dummy, no sound device) and its standard input
-# from GAME_INPUT (default: none); with GAME_AS_PLAYER=1 and the tests run as
-# root, as the user nobody (what it reaches is the caller's affair).
+# start_game EXE [OPTION...]: runs the game in GAME_FOLDER (default
+# $WORK/run), with the sound driver GAME_AUDIO (default: dummy, no sound
+# device) and its standard input from GAME_INPUT (default: none); with
+# GAME_AS_PLAYER=1 and the tests run as root, as the user nobody (what it
+# reaches is the caller's affair).
 start_game() {
     local as_player=()
     if [ "${GAME_AS_PLAYER:-}" = 1 ] && [ "$(id -u)" = 0 ]; then
@@ -109,10 +110,11 @@ start_game() {
     local exe
     exe=$(realpath "$1")
     shift
-    mkdir -p "$WORK/run"
+    local folder=${GAME_FOLDER:-$WORK/run}
+    mkdir -p "$folder"
     await_no_game_window
     release_keys
-    (cd "$WORK/run" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "${as_player[@]}" "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
+    (cd "$folder" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "${as_player[@]}" "$exe" "$@" <"${GAME_INPUT:-/dev/null}" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
 }
 
@@ -132,7 +134,8 @@ release_keys() {
 await_no_game_window() {
     local i
     for i in $(seq 1 100); do
-        [ -z "$(xdotool search --name '^Korva Linx' 2>/dev/null)" ] && return 0
+        [ -z "$(xdotool search --name '^Korva Linx' 2>/dev/null)$(xdotool search --classname '^korvalinx' 2>/dev/null)" ] &&
+            return 0
         sleep 0.05
     done
 }
@@ -142,16 +145,30 @@ await_no_game_window() {
 # game that ended a moment ago may still be there, with the same name and
 # even the same id, and a key sent to it is lost.
 wait_window() {
-    local i
+    await_game_window "named '$1'" --name "^$1\$"
+}
+
+# wait_window_of CLASS: as wait_window, for the window of the game just
+# started whose class is CLASS, whatever its title (xdotool matches no title
+# beyond ASCII, as the title of a replay is).
+wait_window_of() {
+    await_game_window "of the class '$1'" --classname "^$1\$"
+}
+
+# await_game_window WHAT SEARCH...: the first window of the game's process
+# that xdotool's SEARCH finds, in WID.
+await_game_window() {
+    local what=$1 i
+    shift
     WID=
     # A loaded machine can take a while to map the window: wait up to 30 s.
     for i in $(seq 1 300); do
-        WID=$(xdotool search --all --pid "$GAME_PID" --name "^$1\$" 2>/dev/null | head -n 1)
+        WID=$(xdotool search --all --pid "$GAME_PID" "$@" 2>/dev/null | head -n 1)
         [ -n "$WID" ] && return 0
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened: $(cat "$WORK/game.err")"
         sleep 0.1
     done
-    fail "no window named '$1'"
+    fail "no window $what"
 }
 
 # focus_window: gives the window the keyboard focus, as a window manager
@@ -578,32 +595,108 @@ $(cat "$recording")"
 }
 
 # expect_replayed_alike EXE RECORDING WINDOW_TONES RUN_DIR REPLAY_DIR TABLE:
-# replays RECORDING headless in REPLAY_DIR with a tone log added and expects
-# the window's final shot (session.png beside the recording), its TABLE in
-# RUN_DIR and its tone log, byte for byte, and no other file.
+# replays RECORDING headless in the empty folder REPLAY_DIR, as it is, and
+# expects it to put there the files it carries, silently, and to end with
+# the window's final shot (session.png beside the recording) and its TABLE
+# in RUN_DIR, byte for byte, and no other file; then once more, in another
+# empty folder, with a tone log added (which the replay tells in one line as
+# a change of the recording), and expects the window's tone log.
 expect_replayed_alike() {
     local exe=$1 recording=$2 tones=$3 run=$4 replay=$5 table=$6
-    { echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"
-    play_recording "$replay" "$exe" "$WORK/replay.txt"
+    rm -rf "$replay"
+    mkdir -p "$replay"
+    play_recording "$replay" "$exe" "$recording"
     [ "$PLAYED_STATUS" = 0 ] || fail "the replay ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+    [ -z "$PLAYED_OUTPUT" ] || fail "the replay of the recording as it is said: $PLAYED_OUTPUT"
+    expect_same "the final shots" "$(dirname "$recording")/session.png" "$replay/session.png"
+    expect_same "the tables" "$run/$table" "$replay/$table"
+    expect_only_files "$run" "$table"
+    expect_only_files "$replay" "$table" session.png
+
+    { echo "tones tones.log"; cat "$recording"; } >"$WORK/replay.txt"
+    rm -rf "$replay"
+    mkdir -p "$replay"
+    play_recording "$replay" "$exe" "$WORK/replay.txt"
+    [ "$PLAYED_STATUS" = 0 ] || fail "the replay with a tone log ended with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+    case $PLAYED_OUTPUT in
+    *"replay.txt does not match the digest of its end line, so it was changed or damaged: it plays as it is") ;;
+    *) fail "the replay with a tone log added did not say it was changed: $PLAYED_OUTPUT" ;;
+    esac
     expect_same "the final shots" "$(dirname "$recording")/session.png" "$replay/session.png"
     expect_same "the tables" "$run/$table" "$replay/$table"
     expect_same "the tone logs" "$tones" "$replay/tones.log"
-    expect_only_files "$run" "$table"
     expect_only_files "$replay" "$table" session.png tones.log
 }
 
+# expect_recording_ends RECORDING LINES...: the last lines of RECORDING are
+# the grep patterns LINES, then the end line with its digest.
+expect_recording_ends() {
+    local recording=$1 count=$(($# - 1)) line i=0
+    shift
+    for line in "$@"; do
+        i=$((i + 1))
+        tail -n $((count + 2 - i)) "$recording" | head -n 1 | grep -q "$line" ||
+            fail "line $i of the recording's last $((count + 1)) is not '$line': $(tail -n $((count + 1)) "$recording")"
+    done
+    tail -n 1 "$recording" | grep -qE '^end sha256 [0-9a-f]{64}$' ||
+        fail "the recording does not end with its digest: $(tail -n 1 "$recording")"
+}
+
+# await_title TITLE SECONDS WHAT: waits up to SECONDS for the window's title.
+await_title() {
+    local got deadline=$((SECONDS + $2))
+    for (( ; ; )); do
+        got=$(xdotool getwindowname "$WID" 2>/dev/null)
+        [ "$got" = "$1" ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before $3"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no title '$1' after $2 s ($3): '$got'"
+        sleep 0.1
+    done
+}
+
+# expect_watched_alike EXE RECORDING TITLE: watches RECORDING with --replay
+# in an empty folder, at play speed: the window is called TITLE — replay
+# while it plays, and once the title says it has ended, its picture is the
+# recording's own last picture (session.png beside it); Esc ends the
+# program with status 0, and the folder stays empty. capture_compare must be
+# set (require_compare).
+expect_watched_alike() {
+    local exe=$1 recording=$2 title=$3
+    rm -rf "$WORK/watch"
+    mkdir -p "$WORK/watch" "$WORK/headless"
+    cp "$(dirname "$recording")/session.png" "$WORK/headless/recorded-last.png"
+    GAME_FOLDER=$WORK/watch start_game "$exe" --replay "$recording"
+    wait_window_of "$(basename "$exe")"
+    expect_title "$title — replay" "the start of the replay"
+    await_title "$title — replay ended (Esc closes it)" 90 "the end of the replay"
+    await_match 5 "the recording's last picture" recorded-last.png
+    press Escape
+    expect_clean_end "Esc at the end of the replay"
+    [ -z "$(ls -A "$WORK/watch")" ] || fail "the replay wrote into its folder: $(ls -A "$WORK/watch")"
+    echo "the watched replay ended on the recording's last picture"
+}
+
 # expect_other_game_untouched EXE RECORDING DIR: DIR holds both tables,
-# prepared so that no run of the recording can enter either; the other game
-# plays the recording as any script, silently, with status 0, and leaves
-# both tables as they were.
+# prepared so that no run of the recording can enter either. The other game
+# refuses the recording, which names its own program, in one line with
+# status 2; the same events without the lines that make them a recording
+# (as an earlier recording was) it plays as any script, silently, with
+# status 0. Both tables stay as they were.
 expect_other_game_untouched() {
     local exe=$1 recording=$2 dir=$3 name
     name=$(basename "$exe")
     cp "$dir/korva.bst" "$WORK/other-korva.bst"
     cp "$dir/korvalin.bst" "$WORK/other-korvalin.bst"
     play_recording "$dir" "$exe" "$recording"
-    [ "$PLAYED_STATUS" = 0 ] || fail "$name ended the recording with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+    [ "$PLAYED_STATUS" = 2 ] || fail "$name ended the other game's recording with status $PLAYED_STATUS: $PLAYED_OUTPUT"
+    case $PLAYED_OUTPUT in
+    "$name: "*": line "*": the recording is of "*", not of $name") ;;
+    *) fail "$name did not name the other game: $PLAYED_OUTPUT" ;;
+    esac
+    expect_only_files "$dir" korva.bst korvalin.bst
+    grep -vE '^(program|file|end) ' "$recording" >"$WORK/as-script.txt"
+    play_recording "$dir" "$exe" "$WORK/as-script.txt"
+    [ "$PLAYED_STATUS" = 0 ] || fail "$name ended the recording's events with status $PLAYED_STATUS: $PLAYED_OUTPUT"
     [ -z "$PLAYED_OUTPUT" ] || fail "$name said: $PLAYED_OUTPUT"
     cmp -s "$dir/korva.bst" "$WORK/other-korva.bst" || fail "$name changed korva.bst"
     cmp -s "$dir/korvalin.bst" "$WORK/other-korvalin.bst" || fail "$name changed korvalin.bst"
@@ -611,7 +704,7 @@ expect_other_game_untouched() {
     # itself leaves the rest of a script unplayed).
     rm -f "$dir/session.png"
     expect_only_files "$dir" korva.bst korvalin.bst
-    echo "$name played the recording as a script: status 0, tables untouched"
+    echo "$name refused the recording and played its events as a script: tables untouched"
 }
 
 # --- The ball of a korvalinx run ----------------------------------------------

@@ -10,12 +10,15 @@
 // whole-screen canvas and the band from offset 2331 to the end of its last
 // row is written out.
 //
-// The build runs it as `make_title_picture build/play/korvalin.ttl`, so that
-// `make play` finds the picture.
+// The build runs it as `make_title_picture build/play/korvalin.ttl BYTES.cpp`,
+// so that `make play` finds the picture, and korvalinx carries the same bytes
+// built in (title_picture_bytes.h), by which a recording names the picture
+// by its digest alone.
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -146,8 +149,9 @@ void drawRule(Canvas& canvas, int left, int right, int row) {
     }
 }
 
-bool putWord(std::FILE* file, uint16_t value) {
-    return std::fputc(value & 0xFF, file) != EOF && std::fputc(value >> 8, file) != EOF;
+void putWord(std::string& bytes, uint16_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
 }
 
 // The game copies the bytes from pixel (91, 7) on, so nothing may lie above
@@ -168,21 +172,47 @@ const char* checkCanvas(const Canvas& canvas, int lastRow) {
     return nullptr;
 }
 
-bool writePicture(const char* path, const Canvas& canvas, uint16_t length) {
-    std::FILE* file = std::fopen(path, "wb");
+// The file's bytes: the header, then the band of the canvas.
+std::string pictureFile(const Canvas& canvas, uint16_t length) {
+    std::string bytes(1, static_cast<char>(0xFD));
+    putWord(bytes, 0xA000);
+    putWord(bytes, static_cast<uint16_t>(kPictureOffset));
+    putWord(bytes, length);
+    bytes.append(reinterpret_cast<const char*>(canvas.data() + kPictureOffset), length);
+    return bytes;
+}
+
+bool writeFile(const char* path, const std::string& bytes, const char* mode) {
+    std::FILE* file = std::fopen(path, mode);
     if (file == nullptr) return false;
-    bool ok = std::fputc(0xFD, file) != EOF && putWord(file, 0xA000) &&
-              putWord(file, static_cast<uint16_t>(kPictureOffset)) && putWord(file, length) &&
-              std::fwrite(canvas.data() + kPictureOffset, 1, length, file) == length;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
+    // A half-written file must not pass for a finished one.
+    if (!ok) std::remove(path);
     return ok;
+}
+
+// The same bytes as a C++ array, for title_picture_bytes.h.
+std::string bytesSource(const std::string& bytes) {
+    std::string source =
+        "// Made by tools/title_picture/make_title_picture at build time: korvalin.ttl, byte for byte.\n"
+        "#include \"tools/title_picture/title_picture_bytes.h\"\n\n"
+        "namespace title {\n\n"
+        "const size_t kTitlePictureSize = " +
+        std::to_string(bytes.size()) + ";\nconst uint8_t kTitlePictureBytes[" + std::to_string(bytes.size()) + "] = {\n";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 16 == 0) source += "    ";
+        source += std::to_string(static_cast<uint8_t>(bytes[i])) + ",";
+        if (i % 16 == 15 || i + 1 == bytes.size()) source += "\n";
+    }
+    return source + "};\n\n}  // namespace title\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.ttl\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.ttl [BYTES.cpp]\n", argv[0]);
         return 2;
     }
     static Canvas canvas{};
@@ -202,11 +232,12 @@ int main(int argc, char** argv) {
     }
 
     const int end = (kLastRow + 1) * kWidth;
-    if (!writePicture(argv[1], canvas, static_cast<uint16_t>(end - kPictureOffset))) {
-        std::perror(argv[1]);
-        // A half-written picture must not pass for a finished one.
-        std::remove(argv[1]);
-        return 1;
+    const std::string bytes = pictureFile(canvas, static_cast<uint16_t>(end - kPictureOffset));
+    for (int output = 1; output < argc; ++output) {
+        if (!writeFile(argv[output], output == 1 ? bytes : bytesSource(bytes), output == 1 ? "wb" : "w")) {
+            std::perror(argv[output]);
+            return 1;
+        }
     }
     return 0;
 }

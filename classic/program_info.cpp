@@ -1,0 +1,25 @@
+#include "classic/program_info.h"
+
+#include "tools/icon/icon_pixels.h"
+
+namespace classic {
+
+namespace {
+
+const char kAbout[] =
+    "Steer the ball with the\n"
+    "mouse and dodge the falling circles: the older of the two games, in 16\n"
+    "colours. It plays in a window and keeps its tables in the current folder.\n";
+
+// The top-ten list.
+const char* const kDataFiles[] = {"korva.bst", nullptr};
+
+}  // namespace
+
+const host::ProgramInfo& classicProgram() {
+    static const host::ProgramInfo info{"korvalinx-classic", "Korva Linx Classic", kAbout, icon::kIconRgba,
+                                        icon::kIconSide,     kDataFiles};
+    return info;
+}
+
+}  // namespace classic

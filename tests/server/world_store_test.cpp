@@ -1,0 +1,157 @@
+// The world table's records on both databases, a real SQLite file and a
+// real PostgreSQL server: the schema made and kept, one recording per
+// digest however often and however concurrently it is sent, the table's
+// order, periods and places, hidden runs, and names kept as the text they are.
+#include "server_fixtures.h"
+
+#include "server/database.h"
+#include "server/world_store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+using server::ConfirmedRun;
+using server::NewRecording;
+using server::StoredRun;
+using server::WorldStore;
+
+using serverTest::Kind;
+
+class WorldStoreTest : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        location_ = serverTest::freshDatabase(GetParam(), folder_);
+        if (location_.empty()) GTEST_SKIP() << "PostgreSQL is not installed";
+        database_ = server::openDatabase(location_, 5000);
+        connection_ = database_->connect();
+        server::migrateSchema(*connection_);
+    }
+
+    NewRecording recording(const std::string& digest, std::vector<ConfirmedRun> runs, int64_t receivedAt = 1000,
+                           const std::string& game = "korvalinx") {
+        return NewRecording{digest, game, KL_VERSION, "program " + game + "\n" + digest, 5000000, receivedAt, runs};
+    }
+
+    serverTest::ServerFolder folder_;
+    std::string location_;
+    std::unique_ptr<server::Database> database_;
+    std::unique_ptr<server::Connection> connection_;
+};
+
+std::string names(const std::vector<StoredRun>& runs) {
+    std::string text;
+    for (const StoredRun& run : runs) text += run.name + "=" + std::to_string(run.seconds) + ";";
+    return text;
+}
+
+TEST_P(WorldStoreTest, SchemaIsMadeOnceAndANewerOneIsRefused) {
+    EXPECT_EQ(server::schemaVersion(*connection_), server::kSchemaVersion);
+    server::migrateSchema(*connection_);  // again: nothing to do
+    EXPECT_EQ(server::schemaVersion(*connection_), server::kSchemaVersion);
+    connection_->run("UPDATE schema_version SET version = ?", {int64_t{server::kSchemaVersion + 1}});
+    EXPECT_THROW(server::migrateSchema(*connection_), server::DatabaseError);
+}
+
+TEST_P(WorldStoreTest, TheSameRecordingTwiceIsStoredOnce) {
+    WorldStore store(*connection_);
+    const auto first = store.add(recording("d1", {{"Anna      ", 95}, {"Bob       ", 20}}));
+    EXPECT_TRUE(first.added);
+    ASSERT_EQ(first.runs.size(), 2u);
+    const auto second = store.add(recording("d1", {{"Anna      ", 95}, {"Bob       ", 20}}));
+    EXPECT_FALSE(second.added);
+    ASSERT_EQ(second.runs.size(), 2u);
+    EXPECT_EQ(second.runs[0].id, first.runs[0].id);
+    EXPECT_EQ(names(store.table("korvalinx", 0, 100)), "Anna=95;Bob=20;");
+    EXPECT_TRUE(store.find("d1").has_value());
+    EXPECT_FALSE(store.find("d2").has_value());
+}
+
+TEST_P(WorldStoreTest, SentAtOnceFromManyConnectionsItIsStillOneRecording) {
+    std::vector<std::thread> senders;
+    std::vector<int64_t> ids(8, 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        senders.emplace_back([&, i] {
+            std::unique_ptr<server::Connection> own = database_->connect();
+            WorldStore store(*own);
+            ids[i] = store.add(recording("same", {{"Anna      ", 95}})).runs.at(0).id;
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    for (int64_t id : ids) EXPECT_EQ(id, ids[0]);
+    EXPECT_EQ(WorldStore(*connection_).table("korvalinx", 0, 100).size(), 1u);
+}
+
+TEST_P(WorldStoreTest, TheTableIsBestFirstWithTiesInTheOrderTheyCame) {
+    WorldStore store(*connection_);
+    store.add(recording("a", {{"Anna", 50}}));
+    store.add(recording("b", {{"Bob", 70}}));
+    store.add(recording("c", {{"Cleo", 50}}));
+    store.add(recording("d", {{"Dora", 90}}, 1000, "korvalinx-classic"));
+    const auto table = store.table("korvalinx", 0, 100);
+    EXPECT_EQ(names(table), "Bob=70;Anna=50;Cleo=50;");
+    EXPECT_EQ(store.place(table[0], 0), 1);
+    EXPECT_EQ(store.place(table[1], 0), 2);
+    EXPECT_EQ(store.place(table[2], 0), 3);
+    EXPECT_EQ(names(store.table("korvalinx", 0, 2)), "Bob=70;Anna=50;");
+    EXPECT_EQ(names(store.table("korvalinx-classic", 0, 100)), "Dora=90;");
+}
+
+TEST_P(WorldStoreTest, APeriodHoldsOnlyTheRunsThatCameWithinIt) {
+    WorldStore store(*connection_);
+    store.add(recording("old", {{"Alt", 99}}, 1000));
+    store.add(recording("new", {{"Neu", 10}}, 5000));
+    EXPECT_EQ(names(store.table("korvalinx", 4000, 100)), "Neu=10;");
+    const auto recent = store.table("korvalinx", 4000, 100);
+    EXPECT_EQ(store.place(recent[0], 4000), 1);
+    EXPECT_EQ(store.place(recent[0], 0), 2);
+}
+
+TEST_P(WorldStoreTest, AHiddenRunLeavesTheTableAndItsRecordingIsNotGiven) {
+    WorldStore store(*connection_);
+    const int64_t id = store.add(recording("h", {{"Mogel", 99}})).runs.at(0).id;
+    store.add(recording("k", {{"Ehrlich", 10}}));
+    EXPECT_TRUE(store.recordingOf(id).has_value());
+    EXPECT_TRUE(store.setHidden(id, true));
+    EXPECT_EQ(names(store.table("korvalinx", 0, 100)), "Ehrlich=10;");
+    EXPECT_FALSE(store.recordingOf(id).has_value());
+    EXPECT_TRUE(store.run(id)->hidden);
+    EXPECT_TRUE(store.setHidden(id, false));
+    EXPECT_EQ(names(store.table("korvalinx", 0, 100)), "Mogel=99;Ehrlich=10;");
+    EXPECT_FALSE(store.setHidden(id + 100, true));
+}
+
+TEST_P(WorldStoreTest, NamesWithSqlAndHtmlAreKeptAsTheTextTheyAre) {
+    WorldStore store(*connection_);
+    const std::vector<std::string> typed = {"'; DROP TA", "<b>x</b>\"", "Robert'); ", "\x84\x94\x81\xe1 \\%_"};
+    for (size_t i = 0; i < typed.size(); ++i)
+        store.add(recording("n" + std::to_string(i), {{typed[i], static_cast<int>(40 - i)}}));
+    const auto table = store.table("korvalinx", 0, 100);
+    ASSERT_EQ(table.size(), typed.size());
+    EXPECT_EQ(table[0].name, "'; DROP TA");
+    EXPECT_EQ(table[1].name, "<b>x</b>\"");
+    EXPECT_EQ(table[2].name, "Robert');");
+    EXPECT_EQ(table[3].name, "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f \\%_") << "code page 437 shown in UTF-8";
+    EXPECT_EQ(*store.recordingOf(table[0].id), "program korvalinx\nn0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, WorldStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
+                         [](const auto& param) { return serverTest::kindName(param.param); });
+
+TEST(WorldStore, AnUnreachablePostgresServerIsUnavailableNotAnError) {
+    EXPECT_THROW(server::openDatabase("postgresql:///none?host=/nonexistent-folder", 1000)->connect(),
+                 server::DatabaseUnavailable);
+}
+
+TEST(WorldStore, ThePostgresPasswordIsNeverShown) {
+    const std::string shown =
+        server::openDatabase("postgresql://world:secret@db.example.org:5433/world?password=other", 1000)->shown();
+    EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("other"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("db.example.org:5433/world"), std::string::npos) << shown;
+}
+
+}  // namespace
