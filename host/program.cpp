@@ -8,6 +8,7 @@
 #include "host/recording/recording_checks.h"
 #include "host/startup/message_text.h"
 #include "host/startup/platform.h"
+#include "host/startup/version_text.h"
 #include "host/realtime/session_recorder.h"
 #include "host/settings/settings_file.h"
 #include "host/startup/window_backend.h"
@@ -364,11 +365,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         return printed(info, outputWasClosed, "help");
     }
     if (options.version) {
-        std::printf("%s %s\nCopyright (C) %s\n"
-                    "Licence GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-                    "This is free software: you are free to change and redistribute it.\n"
-                    "There is NO WARRANTY, to the extent permitted by law.\n",
-                    info.name, KL_VERSION, KL_COPYRIGHT);
+        printVersion(info.name);
         return printed(info, outputWasClosed, "version");
     }
     if (options.headlessScript.empty() &&

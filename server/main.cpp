@@ -1,4 +1,5 @@
 // korvalinx-server: the world table (docs/server.md).
+#include "host/startup/version_text.h"
 #include "server/admin_token.h"
 #include "server/connection_pool.h"
 #include "server/http_api.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         printServerHelp();
         return 0;
     case OptionsResult::Version:
-        std::printf("korvalinx-server %s\n", KL_VERSION);
+        host::printVersion("korvalinx-server");
         return 0;
     case OptionsResult::Error:
         std::fprintf(stderr, "korvalinx-server: %s\nTry 'korvalinx-server --help'.\n", error.c_str());

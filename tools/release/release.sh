@@ -120,18 +120,21 @@ echo "  checking the artifacts"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || die "the package's version is $(dpkg-deb -f "$deb" Version)"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/io.github.korvalinx.korvalinx.metainfo.xml |
     grep -q "<release version=\"$version\"" || die "the package's AppStream metadata names no release $version"
-for program in korvalinx korvalinx-classic; do
+native_programs="korvalinx korvalinx-classic server/korvalinx-server submit/korvalinx-submit"
+for program in $native_programs; do
     said=$("$work/native/$program" --version | head -n 1)
-    [ "$said" = "$program $version" ] || die "$program --version says '$said'"
+    [ "$said" = "${program#*/} $version" ] || die "$program --version says '$said'"
+done
+for program in korvalinx korvalinx-classic; do
     strings -e l "$work/windows/$name-win64/$program.exe" | grep -qx "$version" ||
         die "the version information of $program.exe does not name $version"
 done
 for page in index.html korvalinx.html korvalinx-classic.html; do
     grep -q "Korva Linx $version " "$site/$page" || die "the web page $page does not name version $version"
 done
-for program in "$work/native/korvalinx" "$work/native/korvalinx-classic" "$site/korvalinx.wasm" \
-               "$site/korvalinx-classic.wasm" "$site/korvalinx.js" "$work/windows/$name-win64/korvalinx.exe" \
-               "$work/windows/$name-win64/korvalinx-classic.exe"; do
+for program in $(for native in $native_programs; do echo "$work/native/$native"; done) "$site/korvalinx.wasm" \
+               "$site/korvalinx-classic.wasm" "$site/korvalinx.js" "$site/korvalinx-classic.js" \
+               "$work/windows/$name-win64/korvalinx.exe" "$work/windows/$name-win64/korvalinx-classic.exe"; do
     for folder in "$work" "$root"; do
         ! grep -aqF "$folder" "$program" || die "$program holds the build's folder $folder"
     done
