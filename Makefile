@@ -14,6 +14,8 @@
 #   make server build the world table's server (docs/server.md)
 #   make windows  build both games for 64-bit Windows into build-windows/,
 #               with a ZIP and an installer (docs/windows.md)
+#   make windows-test  build that and the native tests, and run the
+#               Windows tests (under Wine)
 #   make release  every edition of the commit checked out, with its source
 #               archive, checksums and manifests, into dist/; release-check
 #               makes it twice and compares the bytes (docs/releasing.md)
@@ -79,6 +81,9 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
 # to unpack the sources of SDL2 and libpng.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
                     wine wine64 nsis dpkg-dev
+# The Windows tests: the native tests' build (GoogleTest), a virtual X
+# server and what drives and captures its windows, Python.
+WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
 
 # A release builds every edition; zip packs the web edition's site, unzip
 # shows what differs between two.
@@ -91,7 +96,7 @@ WINDOWS_DEPS ?= $(patsubst %/prefix/.complete,%,$(wildcard $(abspath $(BUILD_WIN
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: release release-check deps-release windows windows-test deps-windows play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: release release-check deps-release windows windows-test windows-stage deps-windows deps-windows-test play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -116,7 +121,7 @@ test: deps-test
 	@sh tools/test-stages.sh forget $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
 	@$(MAKE) --no-print-directory test-build
 	$(call stage,tests,$(BUILD))
-	@$(MAKE) --no-print-directory windows-test
+	@$(MAKE) --no-print-directory windows-stage
 	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_TESTS=ON)
 	$(call compile,$(BUILD_ASAN))
 	$(call stage,sanitizers,$(BUILD_ASAN),-LE web)
@@ -164,9 +169,17 @@ windows: deps-windows
 	    -DKL_WINDOWS_PREFIX=$(abspath $(BUILD_WINDOWS))/deps/prefix -DCMAKE_BUILD_TYPE=Release -DKL_TESTS=OFF)
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
 
-# The Windows edition's tests under Wine (docs/windows.md), a stage of
-# `make test`: they compare it with the native build and use its tools.
-windows-test: windows
+# The Windows edition's tests (docs/windows.md): they look at the build and
+# run it under Wine, comparing it with the native tests' build, whose tools
+# they use; windows-test builds both and ends with the summary, in which a
+# test that did not run counts as failed. windows-stage is the stage of
+# `make test`, which has built the native tests already.
+windows-test: deps-windows-test
+	@$(MAKE) --no-print-directory test-build
+	@$(MAKE) --no-print-directory windows-stage
+	@sh tools/test-stages.sh summary $(BUILD_WINDOWS)
+
+windows-stage: windows
 	@sh tools/test-stages.sh forget $(BUILD_WINDOWS)
 	$(call configure,$(BUILD_WINDOWS),-DKL_NATIVE_BUILD=$(abspath $(BUILD)))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
@@ -185,6 +198,9 @@ deps-release:
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)
+
+deps-windows-test:
+	@sh tools/install-packages.sh $(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES)
 
 deps-web:
 	@sh tools/install-packages.sh $(WEB_PACKAGES)

@@ -1,6 +1,7 @@
 # 64-bit Windows with Debian's MinGW-w64 (the posix thread model, which
 # std::thread needs). KL_WINDOWS_PREFIX holds SDL2 and libpng built for it
-# (tools/windows/build-deps.sh); zlib comes with MinGW.
+# (tools/windows/build-deps.sh); zlib comes with MinGW, linked statically
+# (cmake/windows.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

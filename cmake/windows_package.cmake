@@ -19,25 +19,34 @@ set(stage ${CMAKE_BINARY_DIR}/${KL_WINDOWS_NAME})
 set(zip ${CMAKE_BINARY_DIR}/${KL_WINDOWS_NAME}.zip)
 set(setup ${CMAKE_BINARY_DIR}/${KL_WINDOWS_NAME}-setup.exe)
 set(licences ${stage}/LICENCES.txt)
+set(readme ${CMAKE_SOURCE_DIR}/data/windows/README.txt)
+# What the ZIP holds and the installer installs.
+set(shipped ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${stage}/README.txt
+    ${licences})
+# Debian's copyright files of zlib, of MinGW-w64 (its run time and
+# winpthreads) and of GCC for MinGW-w64 (libstdc++, libgcc).
 set(zlib_copyright /usr/share/doc/libz-mingw-w64-dev/copyright)
+set(mingw_copyright /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+set(gcc_copyright /usr/share/doc/gcc-mingw-w64-base/copyright)
 
-# The licences of everything in the programs: the project's, the fonts',
-# SDL2's, libpng's and zlib's.
+# The players' README with Windows' line ends, and the licences of
+# everything in the programs (cmake/windows_licences.cmake).
 add_custom_command(
-  OUTPUT ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${licences}
+  OUTPUT ${shipped}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
   COMMAND ${CMAKE_STRIP} -o ${stage}/korvalinx.exe $<TARGET_FILE:korvalinx>
   COMMAND ${CMAKE_STRIP} -o ${stage}/korvalinx-classic.exe $<TARGET_FILE:korvalinx-classic>
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/play/korvalin.ttl ${stage}/korvalin.ttl
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/windows.md ${stage}/
-  COMMAND ${CMAKE_COMMAND} -DOUT=${licences} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
-          -DPREFIX=${KL_WINDOWS_PREFIX} -DZLIB=${zlib_copyright}
+  COMMAND ${CMAKE_COMMAND} -DIN=${readme} -DOUT=${stage}/README.txt -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+  COMMAND ${CMAKE_COMMAND} -DOUT=${licences} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DPREFIX=${KL_WINDOWS_PREFIX}
+          -DZLIB=${zlib_copyright} -DMINGW=${mingw_copyright} -DGCC=${gcc_copyright}
           -DCOPYRIGHT=${KL_COPYRIGHT} -DHOMEPAGE=${CMAKE_PROJECT_HOMEPAGE_URL}
           -P ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake
-  DEPENDS korvalinx korvalinx-classic title_picture ${CMAKE_BINARY_DIR}/play/korvalin.ttl ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/windows.md
-          ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake ${CMAKE_SOURCE_DIR}/COPYING
-          ${CMAKE_SOURCE_DIR}/data/fonts/LICENSE
+  DEPENDS korvalinx korvalinx-classic title_picture ${CMAKE_BINARY_DIR}/play/korvalin.ttl ${readme}
+          ${zlib_copyright} ${mingw_copyright} ${gcc_copyright}
+          ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake ${CMAKE_SOURCE_DIR}/cmake/windows_licences.cmake
+          ${CMAKE_SOURCE_DIR}/COPYING ${CMAKE_SOURCE_DIR}/data/fonts/LICENSE
   COMMENT "Putting the Windows edition together"
   VERBATIM)
 
@@ -46,20 +55,18 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${KL_WINDOWS_NAME}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  DEPENDS ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${licences}
+  DEPENDS ${shipped}
   COMMENT "Packing ${KL_WINDOWS_NAME}.zip"
   VERBATIM)
 
-string(REPLACE "." ";" version_parts ${PROJECT_VERSION})
-list(GET version_parts 0 version_major)
-list(GET version_parts 1 version_minor)
+# The installer: the whole version in four numbers (KL_VERSION_QUAD,
+# cmake/windows.cmake) and the copyright line of the programs.
 add_custom_command(
   OUTPUT ${setup}
-  COMMAND makensis -V2 -DVERSION=${PROJECT_VERSION} -DVERSION_MAJOR=${version_major} -DVERSION_MINOR=${version_minor}
-          -DSTAGE=${stage} -DICON=${KL_ICON_ICO} -DOUTFILE=${setup}
+  COMMAND makensis -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DVERSION_QUAD=${KL_VERSION_QUAD}
+          "-DCOPYRIGHT=${KL_WINDOWS_COPYRIGHT}" -DSTAGE=${stage} -DICON=${KL_ICON_ICO} -DOUTFILE=${setup}
           ${CMAKE_SOURCE_DIR}/tools/windows/installer.nsi
-  DEPENDS ${stage}/korvalinx.exe ${stage}/korvalinx-classic.exe ${stage}/korvalin.ttl ${licences} ${KL_ICON_ICO}
-          ${CMAKE_SOURCE_DIR}/tools/windows/installer.nsi
+  DEPENDS ${shipped} ${KL_ICON_ICO} ${CMAKE_SOURCE_DIR}/tools/windows/installer.nsi
   COMMENT "Making the installer ${KL_WINDOWS_NAME}-setup.exe"
   VERBATIM)
 add_custom_target(windows_packages ALL DEPENDS ${zip} ${setup})

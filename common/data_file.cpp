@@ -128,7 +128,7 @@ bool readDataFile(const std::string& name, const FileReading& reading, std::stri
         return file != nullptr;
     }
     // Not blocking: should a fifo have taken the file's place, open returns.
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openat(AT_FDCWD, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = readOpenFile(fd, reading, bytes);
     close(fd);

@@ -12,6 +12,9 @@
 #include "host/realtime/session_recorder.h"
 #include "host/settings/settings_file.h"
 #include "host/startup/window_backend.h"
+#ifdef _WIN32
+#include "host/windows/program_start.h"
+#endif
 
 #include <fcntl.h>
 #include <signal.h>
@@ -52,6 +55,21 @@ struct Options {
     bool help = false;
     bool version = false;
 };
+
+// Where the settings file is (host/settings/settings_file.cpp).
+#ifdef _WIN32
+const char kSettingsHelp[] =
+    "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
+    "pause-in-background are kept in %APPDATA%\\korvalinx\\settings.conf, one\n"
+    "file for both games; the options above override it for one run and are not\n"
+    "kept.\n";
+#else
+const char kSettingsHelp[] =
+    "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
+    "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
+    "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
+    "options above override it for one run and are not kept.\n";
+#endif
 
 void printHelp(const ProgramInfo& info) {
     std::printf(
@@ -96,11 +114,8 @@ void printHelp(const ProgramInfo& info) {
         "the D-pad are the arrow keys; where the joystick steers, the left stick or the\n"
         "D-pad does. Pads may be plugged in or out while playing.\n"
         "\n"
-        "Settings: fullscreen, window size, scaling, aspect, volume, mute and\n"
-        "pause-in-background are kept in $XDG_CONFIG_HOME/korvalinx/settings.conf\n"
-        "(~/.config/korvalinx/settings.conf by default), one file for both games; the\n"
-        "options above override it for one run and are not kept.\n",
-        info.name, info.windowTitle, info.about);
+        "%s",
+        info.name, info.windowTitle, info.about, kSettingsHelp);
 }
 
 // Returns -1 when the options are good, else the exit status.
@@ -233,7 +248,7 @@ bool openClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // The lowest free number: this one.
-        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) continue;
+        if (openat(AT_FDCWD, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) continue;
         if (fd == 1) outputWasClosed = true;
     }
     return outputWasClosed;
@@ -368,6 +383,10 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         printVersion(info.name);
         return printed(info, outputWasClosed, "version");
     }
+#ifdef _WIN32
+    if (options.headlessScript.empty())
+        playInGamesFolderWhenInstalled({&options.frameLog, &options.toneLog, &options.soundLog, &options.record});
+#endif
     if (options.headlessScript.empty() &&
         !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {options.replay}},
                                {{"--frame-log", options.frameLog},
@@ -452,6 +471,9 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
 }  // namespace
 
 int runProgram(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
+#ifdef _WIN32
+    const Utf8Arguments utf8(argc, argv);
+#endif
     const int status = runToEnd(argc, argv, info, gameMain);
     programFinished(status);
     return status;

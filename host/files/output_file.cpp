@@ -52,7 +52,7 @@ std::string reasonFor(int errorNumber) {
 // A fifo or a device opened for writing; without waiting for a reader
 // unless a headless run may wait.
 int openDirect(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReaders ? 0 : O_NONBLOCK));
+    return openat(AT_FDCWD, path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (waitForReaders ? 0 : O_NONBLOCK));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ bool isDirectOutput(const std::string& path) {
 
 int openInPlace(const std::string& path, std::string& error) {
     const int fd = isDirectOutput(path) ? openDirect(path)
-                                        : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                                        : openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) error = reasonFor(errno);
     return fd;
 }

@@ -397,7 +397,8 @@ bool loadScriptFile(const std::string& path, Script& script, std::string& error,
     };
     // Not blocking in open: a fifo without a writer would wait there for ever.
     // "-" is standard input, on systems without /dev/stdin too.
-    const int fd = path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                               : openat(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return cannotRead(std::strerror(errno));
     struct stat status {};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {

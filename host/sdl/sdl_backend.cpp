@@ -49,7 +49,7 @@ bool SdlBackend::open(std::string& error) {
     // The frame is not known before the window is shown: placeInFrame
     // corrects for it once it is.
     const ScreenArea usable = usableArea(0);
-    const WindowSize size = windowSizeWithin(player_.windowSize, usable, WindowFrame{});
+    const WindowSize size = windowSizeWithin(player_.windowSize, usable, WindowFrame{}, displayScale(0));
     givenSize_ = size;
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;

@@ -222,7 +222,7 @@ void SdlBackend::placeInFrame() {
                       y + now.height + frame.bottom <= usable.y + usable.height;
     // Watched until the opening is over: a window manager may still move it.
     if (fits || placeAttempts_ == kPlaceAttempts) return;
-    const WindowSize size = windowSizeWithin(player_.windowSize, usable, frame);
+    const WindowSize size = windowSizeWithin(player_.windowSize, usable, frame, displayScale(display));
     int targetX = 0;
     int targetY = 0;
     centredWindowPosition(size, usable, frame, targetX, targetY);

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cmath>
 
 #ifdef KL_HAVE_X11
 #include <X11/Xlib.h>
@@ -12,16 +13,20 @@ namespace host {
 
 namespace {
 
-// The largest default: three times the picture at 4:3.
+// The largest default at 96 DPI: three times the picture at 4:3.
 constexpr int kLargestDefaultFactor = 3;
+// Beyond any display's scale: a wrong answer does not make a huge window.
+constexpr double kLargestScale = 8;
 
 }  // namespace
 
-WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame frame) {
+WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame frame, double scale) {
     const int roomWidth = usable.width - frame.left - frame.right;
     const int roomHeight = usable.height - frame.top - frame.bottom;
     if (asked == WindowSize{}) {
-        int factor = kLargestDefaultFactor;
+        if (!(scale >= 1 && scale <= kLargestScale)) scale = 1;
+        // The whole multiple nearest to the scaled default; halfway, the smaller.
+        int factor = static_cast<int>(std::ceil(kLargestDefaultFactor * scale - 0.5));
         while (factor > 1 && (kMinWindowWidth * factor > roomWidth || kMinWindowHeight * factor > roomHeight)) --factor;
         return {kMinWindowWidth * factor, kMinWindowHeight * factor};
     }
@@ -29,6 +34,14 @@ WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame fra
     if (usable.width <= 0 || usable.height <= 0) return asked;
     return {std::max(kMinWindowWidth, std::min(asked.width, roomWidth)),
             std::max(kMinWindowHeight, std::min(asked.height, roomHeight))};
+}
+
+double displayScale([[maybe_unused]] int display) {
+#ifdef _WIN32
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) == 0 && dpi > 0) return dpi / 96.0;
+#endif
+    return 1;
 }
 
 void centredWindowPosition(WindowSize size, ScreenArea usable, WindowFrame frame, int& x, int& y) {

@@ -26,8 +26,16 @@ struct WindowFrame {
 
 // The inside of the window: the asked size held within the area less the
 // frame, or, with no size asked, the largest whole multiple of 320x240 that
-// fits, at most 960x720. Never below the smallest window.
-WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame frame);
+// fits, at most the one nearest to 960x720 at the display's scale (960x720
+// at 1, 1280x960 at 1.25 and 1.5, 1920x1440 at 2). Never below the smallest
+// window.
+WindowSize windowSizeWithin(WindowSize asked, ScreenArea usable, WindowFrame frame, double scale = 1);
+
+// How much larger than at 96 DPI the display shows things (1 at 100 %, 2 at
+// 200 %) where the system scales them for programs that draw in pixels
+// (Windows: the programs are DPI-aware, so their windows are in the
+// screen's pixels); 1 elsewhere.
+double displayScale(int display);
 
 // Where the inside of a window of that size stands so that the window, frame
 // included, is centred in the area (its top left on the area where it is too

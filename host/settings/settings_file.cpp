@@ -2,6 +2,9 @@
 
 #include "common/data_file.h"
 #include "host/startup/message_text.h"
+#ifdef _WIN32
+#include "host/windows/windows_calls.h"
+#endif
 
 #include <sys/stat.h>
 
@@ -165,9 +168,9 @@ const char* kindOf(mode_t mode) {
 std::string settingsFilePath() {
 #ifdef _WIN32
     // %APPDATA%\korvalinx, the folder of the installed games' tables too.
-    const char* appData = std::getenv("APPDATA");
-    if (appData == nullptr || appData[0] == '\0') return {};
-    return std::string(appData) + "/korvalinx/settings.conf";
+    const std::string folder = gamesFolder();
+    if (folder.empty()) return {};
+    return folder + "/settings.conf";
 #endif
     std::string base;
     const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -252,7 +252,8 @@ std::string withReason(const std::string& what, int errorNumber) {
 }  // namespace host
 
 // The calls beside a folder that the shared code makes, with a FolderFile's
-// number for the folder.
+// number for the folder; AT_FDCWD, as any number not given out, is the
+// current folder.
 int openat(int folder, const char* name, int flags, ...) {
     return _wopen(host::widePath(host::folderOf(folder) + name).c_str(), flags, _S_IREAD | _S_IWRITE);
 }

@@ -44,9 +44,12 @@ int mkostemp(char* name, int flags) {
     return -1;
 }
 
+int mkdir(const char* path, int) { return _wmkdir(host::widePath(path).c_str()); }
+
 int kl_stat(const char* path, struct stat* status) {
-    if ((stat)(path, status) != 0) return -1;
-    HANDLE file = CreateFileW(host::widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const std::wstring wide = host::widePath(path);
+    if (wstat(wide.c_str(), status) != 0) return -1;
+    HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION info{};

@@ -2,6 +2,10 @@
 // Windows build includes this header before every file (cmake/windows.cmake),
 // so the files stay one text for both systems. Every file is opened binary
 // and not inherited; a rename replaces the file it lands on, as on POSIX.
+// Every name is UTF-8, whatever the ANSI code page: the calls here go through
+// Windows' wide-character calls, for the C library's narrow ones take names
+// in the ANSI code page, which is UTF-8 only where Windows honours the
+// manifest's setting (Windows 10 1903 and later).
 #pragma once
 
 #include <fcntl.h>
@@ -43,8 +47,14 @@
 // change) and a duplicate.
 int fcntl(int fd, int command, ...);
 
+// A path is opened with openat(AT_FDCWD, ...), which takes it as UTF-8; the
+// C library's open would take it in the ANSI code page, and is kept from use.
+#define AT_FDCWD (-100)
+extern "C" __attribute__((deprecated("takes the name in the ANSI code page: use openat(AT_FDCWD, ...)"))) int __cdecl
+open(const char* path, int flags, ...);
+
 // Folders have no permission bits to give on Windows.
-inline int mkdir(const char* path, int) { return _mkdir(path); }
+int mkdir(const char* path, int mode);
 inline int fchmod(int, int) { return 0; }
 inline int fsync(int fd) { return _commit(fd); }
 

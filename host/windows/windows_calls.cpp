@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <bcrypt.h>
+#include <shlobj.h>
 
 namespace host {
 
@@ -45,6 +46,25 @@ uint32_t randomWord() {
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
     return static_cast<uint32_t>(now.QuadPart) ^ (++count * 2654435761u);
+}
+
+std::string roamingAppDataFolder() {
+    std::wstring value(32768, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", value.data(), static_cast<DWORD>(value.size()));
+    if (length > 0 && length < value.size()) {
+        value.resize(length);
+        return utf8Of(value);
+    }
+    PWSTR known = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK) folder = utf8Of(known);
+    CoTaskMemFree(known);
+    return folder;
+}
+
+std::string gamesFolder() {
+    const std::string appData = roamingAppDataFolder();
+    return appData.empty() ? std::string() : appData + "/korvalinx";
 }
 
 }  // namespace host

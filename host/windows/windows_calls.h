@@ -17,4 +17,13 @@ std::string systemMessage(unsigned long errorCode);
 // Random bits from the system's generator.
 uint32_t randomWord();
 
+// The user's roaming application data folder, in UTF-8: %APPDATA% as
+// Windows keeps it (in wide characters; the C library's copy is in the ANSI
+// code page), else the known folder; empty when neither is known.
+std::string roamingAppDataFolder();
+
+// The games' own folder in it, %APPDATA%\korvalinx (with a '/' before
+// korvalinx, as the shared code splits paths); empty when unknown.
+std::string gamesFolder();
+
 }  // namespace host

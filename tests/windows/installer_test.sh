@@ -1,52 +1,45 @@
 # The installer under Wine, in a prefix of its own: run silently (/S) it
-# puts both programs in the user's program folder without an administrator,
-# makes Start-menu entries, the games' folder %APPDATA%\korvalinx with the
-# title picture, and an entry in the user's list of apps; the game started
-# by its Start-menu shortcut runs in %APPDATA%\korvalinx (its menu shows the
-# title picture from there) and keeps its settings there; the uninstaller,
-# run silently, removes all it installed and leaves that folder as it is.
+# puts both programs, the README and the licences in the user's program
+# folder without an administrator, makes Start-menu entries, the games'
+# folder %APPDATA%\korvalinx with the title picture, and an entry in the
+# user's list of apps with the whole version and the install's size. The
+# game started by its Start-menu shortcut runs in %APPDATA%\korvalinx (its
+# menu shows the title picture from there) and keeps its settings there;
+# so does the installed game started in its install folder (a double click
+# there) or in any other folder, which shows the title picture of
+# %APPDATA%\korvalinx and not the one beside it; the ZIP's programs started
+# in its unpacked folder read the title picture there. The uninstaller, run silently, removes all it
+# installed and leaves the games' folder as it is.
 #
 #   installer_test.sh WINDOWS_BUILD NATIVE_BUILD
 # shellcheck disable=SC2046,SC2207
 source "$(dirname "$0")/../window/window_lib.bash"
 require_tools
-build=$1
+BUILD=$1
 native=$2
-setup=$(ls "$build"/korvalinx-*-win64-setup.exe 2>/dev/null | head -n 1)
-[ -n "$setup" ] || fail "no installer in $build"
+source "$(dirname "$0")/installer_lib.bash"
 require_compare "$native/tests/capture_compare"
-wine_run="$(dirname "$0")/../../tools/windows/wine-run.sh"
-export KL_WINEPREFIX="$WORK/prefix"
-wine() { "$wine_run" "$@"; }
-# Wine's own processes of the prefix hold the test's output open: they end
-# with it.
-end_wine() { WINEPREFIX="$KL_WINEPREFIX" timeout 20 /usr/lib/wine/wineserver -k 2>/dev/null; }
-trap 'end_wine; cleanup' EXIT
-reg_value() { wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\korvalinx' /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
 
-# The prefix is made with the display there: the first window of a prefix
-# made without one failed to open now and then.
 start_x
-wine "$setup" /S || fail "the installer ended with status $?"
-user_dir=$(find "$KL_WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
-programs="$user_dir/AppData/Local/Programs/Korva Linx"
-games="$user_dir/AppData/Roaming/korvalinx"
-menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korva Linx"
-for file in korvalinx.exe korvalinx-classic.exe korvalin.ttl LICENCES.txt uninstall.exe; do
-    [ -f "$programs/$file" ] || fail "not installed: $programs/$file"
-done
-cmp "$build/play/korvalin.ttl" "$games/korvalin.ttl" || fail "no title picture in $games"
-for link in "Korva Linx.lnk" "Korva Linx Classic.lnk"; do
-    [ -f "$menu/$link" ] || fail "no Start-menu entry $link"
-done
-[ "$(reg_value DisplayName)" = "Korva Linx" ] || fail "no entry in the list of apps: '$(reg_value DisplayName)'"
-case "$(reg_value UninstallString)" in *'uninstall.exe"') ;; *) fail "uninstall string '$(reg_value UninstallString)'" ;; esac
+install
+expect_install "$programs" "$windows_programs"
+cmp "$BUILD/play/korvalin.ttl" "$games/korvalin.ttl" || fail "no title picture in $games"
 
-# The menu as the game draws it with the title picture, natively.
-mkdir -p "$WORK/headless"
-cp "$build/play/korvalin.ttl" "$WORK/headless/"
+# The menu as the game draws it with the build's title picture, with
+# another one (the pixels of the build's in reverse) and with none,
+# natively.
+mkdir -p "$WORK/headless" "$WORK/other-title" "$WORK/no-title"
+cp "$BUILD/play/korvalin.ttl" "$WORK/headless/"
+python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+open(sys.argv[2], "wb").write(data[:7] + data[7:][::-1])' "$BUILD/play/korvalin.ttl" "$WORK/other-title/korvalin.ttl"
 printf 'at 1 shot menu.png\nat 1.5 key Esc\n' >"$WORK/menu.txt"
 run_headless "$native/korvalinx" "$WORK/menu.txt"
+for folder in other-title no-title; do
+    (cd "$WORK/$folder" && "$native/korvalinx" --headless "$WORK/menu.txt" >/dev/null 2>&1) || fail "no native menu in $folder"
+    cp "$WORK/$folder/menu.png" "$WORK/headless/menu-$folder.png"
+done
 
 # start returns as soon as the shortcut's program runs; the prefix is idle
 # once that has ended.
@@ -75,11 +68,52 @@ grep -q '^mute = yes' "$games/settings.conf" 2>/dev/null || fail "F7 kept no set
 press Escape
 expect_clean_end "Esc" 15
 
+# The installed game started elsewhere than by its shortcut plays in
+# %APPDATA%\korvalinx too: in its install folder, which holds the build's
+# title picture (a double click there), and in an empty folder (the Run
+# box, a package manager's link); it shows the title picture of
+# %APPDATA%\korvalinx and keeps its settings there, and the install folder
+# stays as installed.
+cp "$WORK/other-title/korvalin.ttl" "$games/korvalin.ttl"
+before=$(cd "$programs" && md5sum *)
+mkdir -p "$WORK/empty"
+mute=yes
+for folder in "$programs" "$WORK/empty"; do
+    what="the installed game started in $folder"
+    start_installed "$programs/korvalinx.exe" "$folder"
+    point_pointer_at_centre
+    await_match 30 "$what, with the title picture of %APPDATA%\\korvalinx" menu-other-title.png --star 15
+    press F7
+    mute=$([ "$mute" = yes ] && echo no || echo yes)
+    for i in $(seq 1 50); do
+        grep -q "^mute = $mute" "$games/settings.conf" && break
+        sleep 0.1
+    done
+    grep -q "^mute = $mute" "$games/settings.conf" || fail "F7 in $what kept nothing in $games"
+    close_game
+done
+[ "$(cd "$programs" && md5sum *)" = "$before" ] || fail "the installed game changed its install folder"
+[ -z "$(ls -A "$WORK/empty")" ] || fail "the installed game wrote into the folder it was started in: $(ls "$WORK/empty")"
+
+# The ZIP's programs, unpacked, are portable: started in their folder, they
+# read the title picture beside them (and keep their tables there).
+python3 -m zipfile -e "$(ls "$BUILD"/korvalinx-*-win64.zip)" "$WORK/zip" || fail "cannot unpack the ZIP"
+start_installed "$WORK/zip/$(basename "$stage")/korvalinx.exe"
+point_pointer_at_centre
+await_match 30 "the menu of the unpacked ZIP's game, with the title picture beside it" menu.png --star 15
+close_game
+# Without one there, the text title: the picture of %APPDATA%\korvalinx is
+# not the ZIP's.
+rm "$WORK/zip/$(basename "$stage")/korvalin.ttl"
+start_installed "$WORK/zip/$(basename "$stage")/korvalinx.exe"
+point_pointer_at_centre
+await_match 30 "the menu of the unpacked ZIP's game without a title picture" menu-no-title.png --star 15
+close_game
+
 wine "$programs/uninstall.exe" /S || fail "the uninstaller ended with status $?"
-# The uninstaller runs on from a copy of itself: wait until the prefix is idle.
-WINEPREFIX="$KL_WINEPREFIX" timeout 60 /usr/lib/wine/wineserver -w
+wine_idle
 [ ! -e "$programs" ] || fail "left behind: $(ls "$programs")"
 [ ! -e "$menu" ] || fail "Start-menu entries left behind"
 [ -z "$(reg_value DisplayName)" ] || fail "the entry in the list of apps is left behind"
-[ "$(ls "$games" | sort | tr '\n' ' ')" = "korvalin.ttl settings.conf " ] || fail "$games holds $(ls "$games")"
+expect_only_files "$games" korvalin.ttl settings.conf
 echo "PASS"
