@@ -78,12 +78,13 @@ TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
-# to unpack the sources of SDL2 and libpng.
+# to unpack the sources of SDL2 and libpng; zip packs the ZIP.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
-                    wine wine64 nsis dpkg-dev
+                    wine wine64 nsis dpkg-dev zip
 # The Windows tests: the native tests' build (GoogleTest), a virtual X
-# server and what drives and captures its windows, Python.
-WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
+# server and what drives and captures its windows, Python, and unzip to look
+# into the ZIP.
+WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3 unzip
 
 # A release builds every edition; zip packs the web edition's site, unzip
 # shows what differs between two.

@@ -25,6 +25,8 @@ include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/host/windows/include)
 # No DLL of the compiler's run time is needed beside the programs: they
 # import only DLLs of Windows itself (tests/windows/package_test.py).
 add_link_options(-static)
+# No time stamp in the programs' headers: two builds give the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)
 
 set(KL_WINE_RUN ${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KL_WINE_RUN} CACHE FILEPATH "runs the build's Windows tools" FORCE)

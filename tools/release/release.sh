@@ -125,10 +125,16 @@ for program in $native_programs; do
     said=$("$work/native/$program" --version | head -n 1)
     [ "$said" = "${program#*/} $version" ] || die "$program --version says '$said'"
 done
+# Windows gives versions as four numbers (1.0.0.0).
+quad=$(echo "$version.0.0.0" | cut -d. -f1-4)
 for program in korvalinx korvalinx-classic; do
     strings -e l "$work/windows/$name-win64/$program.exe" | grep -qx "$version" ||
         die "the version information of $program.exe does not name $version"
+    grep -aq "<assemblyIdentity [^>]*version=\"$quad\"" "$work/windows/$name-win64/$program.exe" ||
+        die "the manifest of $program.exe does not name version $quad"
 done
+strings -e l "$work/windows/$name-win64-setup.exe" | grep -qx "$version" ||
+    die "the version information of the installer does not name $version"
 for page in index.html korvalinx.html korvalinx-classic.html; do
     grep -q "Korva Linx $version " "$site/$page" || die "the web page $page does not name version $version"
 done
