@@ -22,7 +22,7 @@ git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "$0: $(pwd) is no 
 
 exempt() {
     case "$1" in
-        *.md|*.png|*.bst|*.ttl|*.webmanifest) return 0 ;;
+        *.md|*.png|*.bst|*.ttl|*.webmanifest|data/windows/README.txt) return 0 ;;
         fuzz/corpus/*|tests/*/cases/*|tools/card_picture/*.txt) return 0 ;;
         COPYING|data/fonts/LICENSE|data/package/copyright|data/package/changelog) return 0 ;;
     esac
@@ -42,7 +42,7 @@ comment() {
         *.sh|*.bash|*.py|*.cmake|*CMakeLists.txt|Makefile|*.sh.in|*.desktop.in|.gitignore|.clang-format|.ci/run| \
         data/desktop/korvalinx-start) echo "# $2" ;;
         *.nsi) echo "; $2" ;;
-        *.html|*.xml.in|*.manifest) echo "<!-- $2 -->" ;;
+        *.html|*.xml.in|*.manifest|*.manifest.in) echo "<!-- $2 -->" ;;
         *.6.in) echo ".\\\" $2" ;;
     esac
 }
@@ -55,13 +55,14 @@ while IFS= read -r file; do
     [ -f "$file" ] || continue
     exempt "$file" && continue
     line="SPDX-License-Identifier: $(licence "$file")"
-    head -n 3 "$file" | grep -qF "$line" && continue
     wrapped=$(comment "$file" "$line")
     if [ -z "$wrapped" ]; then
         echo "$file: of a kind tools/spdx-lines.sh does not know (give it a comment syntax, or list it as no source)"
         missing=1
         continue
     fi
+    # The comment as a line of its own among the first three.
+    head -n 3 "$file" | grep -qxF -- "$wrapped" && continue
     if [ "$mode" = check ]; then
         echo "$file: no line '$line' near its top"
         missing=1

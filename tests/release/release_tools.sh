@@ -10,7 +10,10 @@
 #   changes, and a folder that is no checkout, before it touches anything;
 # - manifests.sh writes the names and checksums of the files it is given;
 # - release-check.sh passes two builds that agree and names the first
-#   artifact that differs when they do not.
+#   artifact that differs when they do not;
+# - spdx-lines.sh adds each file's licence line in the comment of its kind,
+#   after a line that must stay first, and its check then passes; it names a
+#   file of a kind it does not know, and one that only quotes the line.
 #
 #   release_tools.sh SOURCE_DIR
 set -eu
@@ -155,4 +158,45 @@ CHANGED=index.html sh "$work/check/tools/release-check.sh" "$work/check/differ" 
 grep -q "^release-check: korvalinx-web.zip differs" "$work/out" ||
     fail "release-check.sh did not name the artifact that differs first: $(cat "$work/out")"
 grep -q "index.html differ" "$work/out" || fail "release-check.sh did not say which file inside differs: $(cat "$work/out")"
-echo "the release's tools refuse, pack and compare as they should"
+# ---- spdx-lines.sh ----------------------------------------------------------------
+lines="$work/lines"
+mkdir -p "$lines/tools" "$lines/host/pc" "$lines/data/man" "$lines/docs"
+cp "$source_dir/tools/spdx-lines.sh" "$lines/tools/"
+printf '#!/bin/sh\necho "SPDX-License-Identifier: GPL-3.0-or-later"\n' >"$lines/tools/run.sh"
+chmod 755 "$lines/tools/run.sh"
+printf '<?xml version="1.0"?>\n<component/>\n' >"$lines/data/app.metainfo.xml.in"
+printf '<!DOCTYPE html>\n<html></html>\n' >"$lines/page.html"
+printf '.TH GAME 6\n' >"$lines/data/man/game.6.in"
+printf 'body { margin: 0; }\n' >"$lines/page.css"
+printf 'int kFont[1];\n' >"$lines/host/pc/rom_font_data.cpp"
+printf '# Notes\n' >"$lines/docs/notes.md"
+git -C "$lines" init -q
+git -C "$lines" add -A
+status=0
+sh "$lines/tools/spdx-lines.sh" check "$lines" >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q '^tools/run.sh: no line' "$work/out" ||
+    fail "the check took a script that only quotes the line for one that has it ($status): $(cat "$work/out")"
+sh "$lines/tools/spdx-lines.sh" add "$lines" >/dev/null
+sh "$lines/tools/spdx-lines.sh" check "$lines" >"$work/out" 2>&1 || fail "the check fails after add: $(cat "$work/out")"
+expect_top() {  # FILE LINES: the file's first lines, joined by |
+    [ "$(head -n 3 "$lines/$1" | tr '\n' '|')" = "$2" ] || fail "$1 begins: $(head -n 3 "$lines/$1" | tr '\n' '|')"
+}
+gpl="SPDX-License-Identifier: GPL-3.0-or-later"
+expect_top tools/run.sh "#!/bin/sh|# $gpl|echo \"$gpl\"|"
+expect_top data/app.metainfo.xml.in "<?xml version=\"1.0\"?>|<!-- $gpl -->|<component/>|"
+expect_top page.html "<!DOCTYPE html>|<!-- $gpl -->|<html></html>|"
+expect_top data/man/game.6.in ".\\\" $gpl|.TH GAME 6|"
+expect_top page.css "/* $gpl */|body { margin: 0; }|"
+expect_top host/pc/rom_font_data.cpp "// SPDX-License-Identifier: CC-BY-SA-4.0|int kFont[1];|"
+expect_top docs/notes.md "# Notes|"
+[ -x "$lines/tools/run.sh" ] || fail "add lost a script's mode"
+# Run again, it changes nothing.
+(cd "$lines" && git add -A && git -c user.name=T -c user.email=t@example.org commit -qm lines)
+sh "$lines/tools/spdx-lines.sh" add "$lines" >/dev/null
+[ -z "$(git -C "$lines" status --porcelain)" ] || fail "a second add changed $(git -C "$lines" status --porcelain)"
+printf 'x\n' >"$lines/thing.unknown"
+git -C "$lines" add thing.unknown
+sh "$lines/tools/spdx-lines.sh" check "$lines" >"$work/out" 2>&1 && fail "the check passed a file of a kind it does not know"
+grep -q "^thing.unknown: of a kind tools/spdx-lines.sh does not know" "$work/out" ||
+    fail "the check did not name the file of an unknown kind: $(cat "$work/out")"
+echo "the release's tools refuse, pack, compare and label as they should"
