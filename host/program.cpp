@@ -8,7 +8,6 @@
 #include "host/recording/recording_checks.h"
 #include "host/startup/message_text.h"
 #include "host/startup/platform.h"
-#include "host/startup/version_text.h"
 #include "host/realtime/session_recorder.h"
 #include "host/settings/settings_file.h"
 #include "host/startup/window_backend.h"
@@ -380,7 +379,7 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         return printed(info, outputWasClosed, "help");
     }
     if (options.version) {
-        printVersion(info.name);
+        std::printf("%s %s\n", info.name, KL_VERSION);
         return printed(info, outputWasClosed, "version");
     }
 #ifdef _WIN32

@@ -1,5 +1,4 @@
 // korvalinx-server: the world table (docs/server.md).
-#include "host/startup/version_text.h"
 #include "server/admin_token.h"
 #include "server/connection_pool.h"
 #include "server/http_api.h"
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
         printServerHelp();
         return 0;
     case OptionsResult::Version:
-        host::printVersion("korvalinx-server");
+        std::printf("korvalinx-server %s\n", KL_VERSION);
         return 0;
     case OptionsResult::Error:
         std::fprintf(stderr, "korvalinx-server: %s\nTry 'korvalinx-server --help'.\n", error.c_str());

@@ -1,7 +1,6 @@
 // korvalinx-submit: sends a recording made with --record to a world table
 // (korvalinx-server) and tells what it answered. A command of its own, so
 // that the games themselves neither talk to the network nor link TLS.
-#include "host/startup/version_text.h"
 #include "submit/submit_run.h"
 
 #include <cstdio>
@@ -14,7 +13,7 @@ int main(int argc, char** argv) {
         submit::printHelp();
         return 0;
     case submit::Parsed::Version:
-        host::printVersion("korvalinx-submit");
+        std::printf("korvalinx-submit %s\n", KL_VERSION);
         return 0;
     case submit::Parsed::Error:
         std::fprintf(stderr, "korvalinx-submit: %s\nTry 'korvalinx-submit --help'.\n", error.c_str());

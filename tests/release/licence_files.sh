@@ -3,7 +3,7 @@
 # GPL's text; data/package/copyright is in Debian's machine-readable form,
 # every file under the GPL but the ROM font tables, which have a paragraph of
 # their own under CC BY-SA 4.0 with the same licence text as
-# data/fonts/LICENSE, and its copyright line is every program's own; the
+# data/fonts/LICENSE, and its copyright line is the build's own; the
 # AppStream metadata names the licence and every release of the changelog;
 # the web pages name the version and link the licence, which the site holds.
 #
@@ -62,16 +62,12 @@ awk '/^-----/ { found = 1; next } found' "$source_dir/data/fonts/LICENSE" | sed 
 [ -s "$work/cc-in-copyright" ] || fail "no text in the CC-BY-SA-4.0 paragraph"
 diff "$work/cc-beside-fonts" "$work/cc-in-copyright" >&2 ||
     fail "the CC-BY-SA-4.0 text differs from data/fonts/LICENSE's"
-# The copyright holder is the one every program names, and each names its
-# licence.
-for program in korvalinx korvalinx-classic server/korvalinx-server submit/korvalinx-submit; do
-    case "$program" in */*) [ -x "$build/$program" ] || continue ;; esac
-    "$build/$program" --version | grep -q '^Licence GPLv3+: GNU GPL version 3 or later' ||
-        fail "$program --version names no licence"
-    said=$("$build/$program" --version | sed -n 's/^Copyright (C) //p')
-    grep -qx "Files=\*|Copyright=$said|License=GPL-3+" "$work/paragraphs" ||
-        fail "$program --version says 'Copyright (C) $said'; data/package/copyright: $(grep '^Files=\*' "$work/paragraphs")"
-done
+# The copyright holder is the one the build gives the manual pages and the
+# Windows edition (CMakeLists.txt).
+said=$(sed -n 's/^set(KL_COPYRIGHT "\(.*\)")$/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$said" ] || fail "CMakeLists.txt sets no KL_COPYRIGHT"
+grep -qx "Files=\*|Copyright=$said|License=GPL-3+" "$work/paragraphs" ||
+    fail "CMakeLists.txt names the copyright '$said'; data/package/copyright: $(grep '^Files=\*' "$work/paragraphs")"
 
 # ---- AppStream ----------------------------------------------------------------
 metainfo="$build/generated/io.github.korvalinx.korvalinx.metainfo.xml"

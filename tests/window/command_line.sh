@@ -34,13 +34,7 @@ for exe in "$1" "$2"; do
     fi
     for option in --version -V; do
         run "$exe" "$option"
-        [ "$STATUS" = 0 ] && [ "$(printf '%s\n' "$OUT" | head -n 1)" = "$name 1.0.0" ] ||
-            fail "$name $option: status $STATUS, '$OUT'"
-        # The copyright and the licence follow, as GNU's programs give them.
-        printf '%s\n' "$OUT" | sed -n 2p | grep -q '^Copyright (C) 20[0-9-]* The Korva Linx developers$' ||
-            fail "$name $option names no copyright: '$OUT'"
-        printf '%s\n' "$OUT" | grep -q '^Licence GPLv3+: GNU GPL version 3 or later' ||
-            fail "$name $option names no licence: '$OUT'"
+        [ "$STATUS" = 0 ] && [ "$OUT" = "$name 1.0.0" ] || fail "$name $option: status $STATUS, '$OUT'"
     done
 
     for bad in "--volume 101" "--volume=-1" "--volume" "--size 100x100" "--size=big" "--scaling blurry" \
