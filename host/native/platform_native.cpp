@@ -11,4 +11,8 @@ void programFinished(int) {}
 
 bool commitFiles(std::string&) { return true; }
 
+bool lockStoredFiles(std::string&) { return true; }
+
+void unlockStoredFiles() {}
+
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "host/pc/machine.h"
 #include "host/startup/message_text.h"
 #include "host/files/output_file.h"
+#include "host/files/save_lock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,8 @@ int64_t wholeSecondsOfDayNowUs() {
 }
 
 }  // namespace
+
+RealtimeBackend::~RealtimeBackend() { setSaveLockWaitService(nullptr); }
 
 bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
     programName_ = options.programName;
@@ -61,6 +64,13 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     joystickToCome_ = m.joystickX;
     wallStartUs_ = wallClockUs();
     clock_ = MachineClock(wallStartUs_);
+    // While a save waits for another game's lock, the window still answers
+    // and repaints; its input reaches the game at the next wait.
+    setSaveLockWaitService([this](std::chrono::milliseconds longest) {
+        waitForEventsUntilWallUs(wallClockUs() + std::chrono::duration_cast<std::chrono::microseconds>(longest).count());
+        pumpEvents();
+        refreshPicture();
+    });
     return true;
 }
 
@@ -365,6 +375,8 @@ bool RealtimeBackend::closeLogs(std::string& error) {
 }
 
 void RealtimeBackend::programEnded() {
+    // The window's platform goes before this class does.
+    setSaveLockWaitService(nullptr);
     if (ended_) return;
     if (replay_) {
         // The game ended by itself (and may have cleared its screen since):

@@ -56,7 +56,7 @@ inline constexpr int kReplayFastSpeed = 4;
 
 class RealtimeBackend : public Backend {
 public:
-    ~RealtimeBackend() override = default;
+    ~RealtimeBackend() override;
 
     // Input reaches the machine only at the end of a wait, so polling has
     // nothing to deliver, but a replay's events due already.

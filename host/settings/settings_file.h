@@ -86,6 +86,8 @@ private:
     std::string path_;
     PlayerSettings kept_;      // the file's settings with this run's changes
     SettingKeys unwritten_ = 0;  // changes that have not reached the file yet
+    unsigned changes_ = 0;       // changes made, counted
+    bool writing_ = false;       // a save is under way (waiting for the lock, maybe)
     bool failureTold_;
 };
 

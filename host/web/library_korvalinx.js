@@ -24,6 +24,17 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  kl_lock_files: function(error, errorSize) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      KL.lockFiles().then(function() { wakeUp(1); }, function(reason) {
+        stringToUTF8(String(reason), error, errorSize);
+        wakeUp(0);
+      });
+    });
+  },
+
+  kl_unlock_files: function() { KL.unlockFiles(); },
+
   kl_program_finished: function(status) { KL.programFinished(status); },
   kl_mouse_steering: function(steering) { KL.mouseSteering(steering); },
   kl_steering: function(steering) { KL.deviceSteering(steering); },

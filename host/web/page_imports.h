@@ -21,6 +21,13 @@ void kl_wake(void);
 // Stores the current folder in the page's storage. Sleeps. Returns 1 when
 // stored; else 0 with a reason in error (and the folder as stored before).
 int kl_commit_files(char* error, int errorSize);
+// Takes the lock that every tab of the site shares for its stored files
+// (waiting a few seconds at most) and reads the stored files into the
+// current folder again. Sleeps. Returns 1 when held; else 0 with a reason
+// in error.
+int kl_lock_files(char* error, int errorSize);
+// Lets go of that lock.
+void kl_unlock_files(void);
 
 // The game steers by the mouse now (1), or has stopped reading it (0).
 void kl_mouse_steering(int steering);

@@ -70,4 +70,13 @@ bool commitFiles(std::string& error) {
     return false;
 }
 
+bool lockStoredFiles(std::string& error) {
+    char reason[256] = {};
+    if (kl_lock_files(reason, sizeof reason) != 0) return true;
+    error = reason;
+    return false;
+}
+
+void unlockStoredFiles() { kl_unlock_files(); }
+
 }  // namespace host

@@ -127,9 +127,12 @@ bool anyInk(const test::Shot& shot, int row) {
     return false;
 }
 
+// The folder's files but the save lock's file, which a folder that cannot be
+// listed keeps for good.
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != ".korvalinx.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -73,8 +73,9 @@ def play(command, case, folder, stdin_script=None):
             print("    %s: %s" % (" ".join(command), done.stderr.decode(errors="replace").strip()))
             break
     files = {}
+    # The folder's save lock: on Windows every folder a game saves in keeps it.
     for name in sorted(os.listdir(folder)):
-        if name not in given:
+        if name not in given and name != ".korvalinx.lock":
             with open(os.path.join(folder, name), "rb") as f:
                 files[name] = f.read()
     return status, files
