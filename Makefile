@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two commands do everything on a fresh Debian or Ubuntu machine:
 #   make play   install what is missing, build, and play korvalinx in the
 #               per-user folder where the installed game keeps its tables

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The releases named in data/package/changelog, newest first: each entry's
 # version and day. The project's version must have an entry there to be
 # released (tools/release/release.sh refuses one without); a build of a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` and the Debian package put in place: both programs,
 # the starter that runs them in the per-user folder, the title picture, the
 # desktop entries, the icon in every hicolor size, the AppStream metadata, the

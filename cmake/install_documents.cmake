@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` (see install.cmake): the manual pages, compressed
 # as Debian wants them (korvalinx-start is described in korvalinx(6)), and in
 # share/doc the copyright of the whole (Debian's machine-readable form: the

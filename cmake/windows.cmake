@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build (cmake/windows-toolchain.cmake, `make windows`): SDL2 and
 # libpng built statically into KL_WINDOWS_PREFIX, and the programs' build-time
 # tools run under Wine.

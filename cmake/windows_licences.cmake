@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUT, the licences that go with the Windows edition: the project's
 # notice and the GNU GPL's text (which Windows does not carry), the fonts'
 # (as in the Debian package), then those of every library linked into the

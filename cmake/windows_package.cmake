@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build's icon, and what `make windows` ships: a ZIP of the
 # programs to run from any folder, and a per-user NSIS installer.
 set(ico_sizes 16 24 32 48 64 256)

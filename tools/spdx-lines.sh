@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file of the repository names its licence in an SPDX line near
 # its top ("SPDX-License-Identifier: GPL-3.0-or-later", the ROM font tables
 # CC-BY-SA-4.0), in the comment syntax of its kind: first, or after a line

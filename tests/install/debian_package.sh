@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it: built by CPack from BUILD_DIR,
 # checked by lintian, installed on this machine with apt-get, both installed
 # games played headless from the per-user folder as their desktop entries

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence as everyone who gets the games finds it: COPYING is the GNU
 # GPL's text; data/package/copyright is in Debian's machine-readable form,
 # every file under the GPL but the ROM font tables, which have a paragraph of

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pieces of `make release` that decide whether it may run and whether two
 # runs agree, each on a small fixture (the whole release takes minutes; `make
 # release-check` runs it):

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What makes two builds of the Windows edition the same bytes, and what its
 # licence file holds: the programs' headers carry no time stamp; every file of
 # the ZIP is dated EPOCH, the entries in the order of their names with no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fontconv: converts the three code page 437 ROM fonts from the TrueType
 // fonts of Debian's fonts-pc package into host/pc/rom_font_data.cpp.
 //

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manifests to hand to winget and Scoop for the Windows edition in DIST,
 # made from its files' names and checksums: nothing is published from here.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make release-check`: makes the release of the commit checked out twice,
 # in two folders of different names and depths under WORK, the second later
 # and from a shell with another umask, time zone and locale, and compares the

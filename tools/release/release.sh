@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make release`: every edition of the commit checked out, built from that
 # commit's source archive (not from the working tree) in WORK, into DIST:
 #

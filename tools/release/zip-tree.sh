@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs the folder DIR into ZIP, the same bytes whatever the dates of its
 # files, their owner, the umask or the order they were written in: the
 # entries in the order of their names (C locale), each dated

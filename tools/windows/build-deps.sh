@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds SDL2 and libpng for 64-bit Windows from Debian's source packages into
 # CACHE (a folder of the Windows build): MinGW-w64 packages neither. apt-get
 # reads a sources list of CACHE's own, made from the machine's Debian sources
