@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where runs are handed in: a submission checked, replayed, compared with
 // what it claims, stored and answered with the verified score and place; or
 // refused with its reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table's records, on any database of the seam: recordings (kept
 // whole, one per digest) and the runs their replays confirmed, each run
 // once however many recordings of its session hold it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/realtime/realtime_backend.h"
 
 #include "host/pc/bios_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the real-time back ends (a desktop window, a browser page) share: the
 // machine clock, and input that reaches the machine only where a scripted
 // run's input would, at the end of a wait. The platform below supplies the

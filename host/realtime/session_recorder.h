@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --record: a real-time session written down as a headless script, line by
 // line as the input reaches the machine, so that a crash or a kill keeps
 // everything up to the last event. It names the program and its version,

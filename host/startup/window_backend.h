@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of an interactive run: a window on the desktop, or a page in
 // a browser. Which one is built decides which file implements
 // createWindowBackend; program.cpp only asks for it.

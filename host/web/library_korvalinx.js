@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions the back end imports from the page (see page_imports.h).
 // They work on the state that runtime.js keeps in KL.
 mergeInto(LibraryManager.library, {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions of the page's own JavaScript library (library_korvalinx.js)
 // that the back end calls. Those marked "sleeps" give the browser control
 // until they return (Asyncify unwinds the program's stack meanwhile).

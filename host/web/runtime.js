@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the back end, inside the program's module (--pre-js):
 // waking the program after its sleeps, the picture's canvas, sound, and
 // the folder the games keep their files in, stored in the browser's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of a browser page: the canvas, the page's key and pointer
 // events, the Gamepad API and Web Audio under the machine clock of real-time
 // runs. The program's waits sleep through Asyncify, so that the page runs

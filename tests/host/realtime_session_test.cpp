@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real-time back ends' clock and input delivery, on a platform whose wall
 // clock, sleep and events are the test's: what a session takes in reaches
 // the machine at the end of a wait, machine time follows the rules of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table's records on both databases, a real SQLite file and a
 // real PostgreSQL server: the schema made and kept, one recording per
 // digest however often and however concurrently it is sent, a run kept once

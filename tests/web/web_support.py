@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the browser tests share: the web build served on localhost, Debian's
 Chromium driven through chromedriver (WebDriver, and the DevTools protocol
 where WebDriver has no word for a thing), a small PNG reader, and for the

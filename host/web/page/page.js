@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around a game: loads the program (loader.js), shows what it
 // reports, gives it the keys, the mouse and the touch controls
 // (touch_controls.js), and offers to start again once it has ended. With ?script=URL the program runs
