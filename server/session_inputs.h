@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a recording's session began and how far its input goes. A page sends
 // the recording of its session after each run it confirmed, so a later
 // recording of the session holds the earlier runs again: it begins with the

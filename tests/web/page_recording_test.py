@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every session of the page is recorded as it is played, and the recording
 saved from the page replays natively in an empty folder to the same tables
 and the same last picture. korvalinx-classic: a run, its name saved, the

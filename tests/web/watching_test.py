@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Watching a recording in the page, at play speed, on a folder in memory.
 The recording is one of the format the window writes (made here: the same
 lines, carried files and end digest), of korvalinx-classic: the intro, a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Sending a run from the page to the world table: korvalinx-server, started
 here with its table in an SQLite file of a scratch folder, serves the web
 edition and its API on one site. After a run of korvalinx-classic that put

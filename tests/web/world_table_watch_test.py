@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The world table from end to end, as `make serve` runs it: the web edition
 and korvalinx-server on one site (tools/serve-world.sh, its table in the
 per-user folder, here a scratch one). A run of korvalinx-classic played in

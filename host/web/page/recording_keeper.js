@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's recording: the program records every session of the page
 // as it is played, as a window's --record does, and keeps it in the page's
 // memory. The player saves it as a file whenever the bar's menu is used, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a recording in the page. ?replay=URL names one (on this site, or
 // on one that lets this page read it); a file the player drops on the page
 // or picks from the bar's menu is kept in the page's own storage for the
@@ -181,7 +182,7 @@
         if (ended) byId('hint').textContent = 'The replay has ended on its last picture; Esc or End closes it.';
       });
     };
-    byId('keys').textContent = 'Watching a recording: Space pauses and goes on, Tab or Right held plays four ' +
+    document.querySelector('#keys .keys-text').textContent = 'Watching a recording: Space pauses and goes on, Tab or Right held plays four ' +
       'times as fast, Esc ends. No key reaches the game.';
   }
 
