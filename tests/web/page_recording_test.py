@@ -5,8 +5,8 @@ and the same last picture. korvalinx-classic: a run, its name saved, the
 recording saved from the line the page shows after the run, again from the
 bar's menu at the intro later, and once more after Esc has ended the game
 (then whole, with the picture the game ended on). korvalinx: its menu and
-table screen, saved from the bar's menu, then F10; its title picture goes
-by its digest and comes back from the program's own copy. Each download is
+table screen, saved from the bar's menu; its title picture goes by its
+digest and comes back from the program's own copy. Each download is
 played with --headless --strict in an empty folder: it must play as it was
 made (the same version, whole, unchanged), leave the table the page holds,
 and end on the picture the page kept beside the recording.
@@ -19,6 +19,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import realtime_play_test as play  # noqa: E402
 import web_support  # noqa: E402
 
 # The name of a recording, and its last picture's beside it.
@@ -108,8 +109,10 @@ def korvalinx_session(server, check, korvalinx):
         browser.wait_for("klPage.state === 'running'", 30, "the menu")
         player = web_support.Player(browser)
         # The menu's third entry shows the table.
+        play.wait_until("the menu shows", lambda v: play.highlighted_entry(v) == 0, player, 10)
         for key in ("Down", "Down", "Enter"):
             player.press(key)
+        play.wait_until("the table shows", play.shows_table, player, 10)
         browser.click("#recording")
         browser.wait_for("document.querySelector('#menu button') !== null", 5, "the bar's menu")
         name, text, picture = saved(browser, downloads, "#menu button")
