@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/program_info.h"
 
 #include "tools/icon/icon_pixels.h"
@@ -13,12 +14,14 @@ const char kAbout[] =
 
 // The top-ten list.
 const char* const kDataFiles[] = {"korva.bst", nullptr};
+// korvalinx's table and title picture, in the same folder.
+const char* const kOtherGamesFiles[] = {"korvalin.bst", "korvalin.ttl", nullptr};
 
 }  // namespace
 
 const host::ProgramInfo& classicProgram() {
     static const host::ProgramInfo info{"korvalinx-classic", "Korva Linx Classic", kAbout, icon::kIconRgba,
-                                        icon::kIconSide,     kDataFiles};
+                                        icon::kIconSide,     kDataFiles, nullptr, kOtherGamesFiles};
     return info;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/data_file.h"
 
 #include "host/files/folder_file.h"
@@ -8,6 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -72,6 +77,22 @@ bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
     return ok;
 }
 
+// Opens a data file of folder for reading. Windows refuses to open a file
+// for the moment in which another program replaces it (a sharing
+// violation, EACCES): the game would take the table for one it cannot read
+// and show the defaults, so the opening is tried again for a while.
+template <typename Open>
+int openForReading(const Open& open) {
+    int fd = open();
+#ifdef _WIN32
+    for (int attempt = 0; fd < 0 && errno == EACCES && attempt < 100; ++attempt) {
+        Sleep(10);
+        fd = open();
+    }
+#endif
+    return fd;
+}
+
 // The same of a file in a memory folder.
 void readMemoryFile(const std::string& file, const FileReading& reading, std::string& bytes) {
     bytes.clear();
@@ -128,7 +149,7 @@ bool readDataFile(const std::string& name, const FileReading& reading, std::stri
         return file != nullptr;
     }
     // Not blocking: should a fifo have taken the file's place, open returns.
-    int fd = openat(AT_FDCWD, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = openForReading([&] { return openat(AT_FDCWD, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return false;
     const bool ok = readOpenFile(fd, reading, bytes);
     close(fd);
@@ -140,12 +161,21 @@ bool readWholeFile(const std::string& name, std::string& bytes, size_t maxBytes)
 }
 
 bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
-                          std::string& error) {
+                          std::string& error, Replacement replacement) {
     if (host::MemoryFolder* memory = host::memoryFolderInUse()) return updateInMemory(*memory, name, reading, update, error);
     host::FolderFile file;
     if (!file.locate(name, error)) return false;
     // From the reading to the renaming, no other save of this file runs.
     host::FileLock lock(file);
+    if (!lock.taken(error)) return false;
+    // In the browser, the lock all tabs share, and the folder as they left it.
+    struct StoredFilesLock {
+        bool held = false;
+        ~StoredFilesLock() {
+            if (held) host::unlockStoredFiles();
+        }
+    } stored;
+    if (!(stored.held = host::lockStoredFiles(error))) return false;
     struct stat old {};
     const bool exists = file.look(old);
     if (!exists && errno != ENOENT) {
@@ -158,7 +188,8 @@ bool updateFileAtomically(const std::string& name, const FileReading& reading, c
             error = file.shown() + " is not an ordinary file";
             return false;
         }
-        int fd = openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int fd = openForReading(
+            [&] { return openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
         if (fd < 0) {
             error = host::withReason(file.shown() + " cannot be read, so it is kept", errno);
             return false;
@@ -175,9 +206,14 @@ bool updateFileAtomically(const std::string& name, const FileReading& reading, c
             return false;
         }
     }
-    std::string replacement;
-    if (!update(exists, current, replacement, error)) return false;
-    if (!host::replaceWithTemporary(file, replacement, exists ? &old : nullptr, error)) return false;
+    std::string bytes;
+    if (!update(exists, current, bytes, error)) return false;
+    // In place only with the old bytes whole in hand, to put back.
+    const bool inPlace = replacement == Replacement::KeepingHardLinks && exists && old.st_nlink > 1 &&
+                         static_cast<uint64_t>(old.st_size) == current.size();
+    if (inPlace ? !host::rewriteInPlace(file, bytes, current, error)
+                : !host::replaceWithTemporary(file, bytes, exists ? &old : nullptr, error))
+        return false;
     // Where the folder lives in a browser's storage, it is stored only now.
     return host::commitFiles(error);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The games' data files in the current directory: found whatever the case of
 // their names (a table copied from a DOS disk is KORVALIN.BST), read in one
 // go, and replaced atomically so that a failed write never loses the old file.
@@ -6,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -46,6 +48,8 @@ using FileUpdate =
 // Reads the file afresh and replaces its whole content with what update makes
 // of it, under an exclusive lock held from the reading to the renaming: saves
 // of several programs at once each see the file as the one before left it.
+// The lock is the save lock of the file's folder (host/files/folder_file.h);
+// a save that cannot take it within a few seconds fails and says so.
 // A symbolic link is followed, and the file it leads to is replaced, however
 // deep its folder. The new content goes into a fresh temporary file beside
 // that file (created exclusively, named NAME.PID.RANDOM.tmp), is flushed to
@@ -57,8 +61,16 @@ using FileUpdate =
 // holds a table nobody has seen, so replacing it could only lose data) or may
 // not be written, a link that leads to no file, anything but an ordinary file.
 // On failure error tells why and false is returned; the old file is whole.
+// How the new content takes the file's place.
+enum class Replacement : uint8_t {
+    NewFile,           // always through the temporary file, as above
+    // A file with more than one name (hard links) is written in place, so
+    // that every name keeps showing the same file, as careful editors do;
+    // room is taken first, and a write that fails puts the old bytes back.
+    KeepingHardLinks,
+};
 bool updateFileAtomically(const std::string& name, const FileReading& reading, const FileUpdate& update,
-                          std::string& error);
+                          std::string& error, Replacement replacement = Replacement::NewFile);
 
 // updateFileAtomically with bytes for whatever the file holds now.
 bool replaceFileAtomically(const std::string& name, const std::string& bytes, std::string& error);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine the games run on: the services of the PC, its BIOS and DOS
 // that the games use, and nothing more. Game code talks only to this header;
 // which back end stands behind it (a real window or a scripted headless run)
@@ -141,6 +142,15 @@ inline constexpr uint32_t kClassicPassUs = 20000; // one pass of the classic pla
 // page's storage in one step. False, with the reason in error, when the
 // storage refuses: the folder is then as it was stored before.
 bool commitFiles(std::string& error);
+
+// Before a save reads the file it updates: in the browser, takes the lock
+// that every tab of the site shares for the stored files (a few seconds at
+// most) and reads them into the folder again, so that the save merges into
+// what other tabs stored. False, with the reason in error, when it cannot;
+// unlockStoredFiles follows a true, after commitFiles. Nothing on the
+// desktop, where the folder itself is locked.
+bool lockStoredFiles(std::string& error);
+void unlockStoredFiles();
 
 // ---- Program --------------------------------------------------------------
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/program.h"
 
 #include "host/backend.h"
 #include "host/files/game_inputs.h"
+#include "host/files/save_lock.h"
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/pc/machine.h"
@@ -284,6 +286,11 @@ int parseOptions(int argc, char** argv, const ProgramInfo& info, Options& option
             return kUsageError;
         }
     }
+    if (!options.soundLog.empty() && !options.headlessScript.empty()) {
+        std::fprintf(stderr, "%s: --sound-log logs the sound device of a window run; a headless run has none\n",
+                     info.name);
+        return kUsageError;
+    }
     return -1;
 }
 
@@ -359,7 +366,7 @@ std::unique_ptr<Backend> createHeadless(const Options& options, const ProgramInf
         status = kUsageError;
         return nullptr;
     }
-    const GameInputs inputs{info.dataFiles, {options.headlessScript}};
+    const GameInputs inputs{{info.dataFiles, info.otherGamesFiles}, {options.headlessScript, settingsFilePath()}};
     std::vector<std::pair<std::string, std::string>> outputs{{"--frame-log", options.frameLog},
                                                              {"the tone log", script.toneLogPath}};
     for (const ScriptEvent& event : script.events) {
@@ -417,6 +424,7 @@ std::shared_ptr<Script> loadReplay(const Options& options, const ProgramInfo& in
 
 int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)()) {
     const bool outputWasClosed = openClosedStandardDescriptors();
+    setSaveMessagesProgramName(info.name);
     // A fifo whose reader has gone fails its writes instead of ending the game.
     signal(SIGPIPE, SIG_IGN);
     Options options;
@@ -435,7 +443,8 @@ int runToEnd(int argc, char** argv, const ProgramInfo& info, void (*gameMain)())
         playInGamesFolderWhenInstalled({&options.frameLog, &options.toneLog, &options.soundLog, &options.record});
 #endif
     if (options.headlessScript.empty() &&
-        !outputsSpareTheInputs(info, GameInputs{info.dataFiles, {options.replay}},
+        !outputsSpareTheInputs(info,
+                               GameInputs{{info.dataFiles, info.otherGamesFiles}, {options.replay, settingsFilePath()}},
                                {{"--frame-log", options.frameLog},
                                 {"--tone-log", options.toneLog},
                                 {"--sound-log", options.soundLog},

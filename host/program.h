@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and close-down of a program on either back end: the host options
 // of the command line, then the game's own entry point.
 #pragma once
@@ -23,6 +24,9 @@ struct ProgramInfo {
     // The data files the program carries built in, byte for byte those its
     // build makes: a recording names such a file by its digest only.
     const BuiltInFile* builtInFiles = nullptr;
+    // The files the other game keeps in the same folder, likewise: no output
+    // takes their place either (nor the settings file's).
+    const char* const* otherGamesFiles = nullptr;
 };
 
 // Runs gameMain on the back end chosen by the command line and returns the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_info.h"
 
 #include "tools/icon/icon_pixels.h"
@@ -19,11 +20,13 @@ const char* const kDataFiles[] = {"korvalin.bst", "korvalin.ttl", nullptr};
 // The title picture as the build makes it, by which a recording may name it.
 const host::BuiltInFile kBuiltInFiles[] = {{"korvalin.ttl", title::kTitlePictureBytes, title::kTitlePictureSize},
                                            {nullptr, nullptr, 0}};
+// The classic game's list, in the same folder.
+const char* const kOtherGamesFiles[] = {"korva.bst", nullptr};
 
 }  // namespace
 
 const host::ProgramInfo& korvalinxProgram() {
     static const host::ProgramInfo info{"korvalinx", "Korva Linx", kAbout, icon::kIconRgba, icon::kIconSide, kDataFiles,
-                                        kBuiltInFiles};
+                                        kBuiltInFiles, kOtherGamesFiles};
     return info;
 }

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make test while every core of the machine is kept busy by other
 # processes, as on a build machine that other jobs share: a test that passes
 # only when it gets a CPU at once is a broken test. Runs make test ROUNDS

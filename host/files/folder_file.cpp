@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/files/folder_file.h"
+
+#include "host/files/save_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -205,39 +209,131 @@ bool FolderFile::locate(const std::string& path, std::string& error, bool linkTo
 
 bool FolderFile::look(struct stat& status) const { return fstatat(folder_, name_.c_str(), &status, 0) == 0; }
 
-FileLock::FileLock(const FolderFile& file) {
-    fd_ = dup(file.folder());
-    if (fd_ >= 0) {
-        int locked = 0;
-        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked == 0) return;
-        close(fd_);
-        fd_ = -1;
+bool FolderFile::lookAtFolder(struct stat& status) const { return fstat(folder_, &status) == 0; }
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Takes an exclusive flock on fd by deadline: 0, or the errno of a refusal;
+// EWOULDBLOCK once the deadline has passed with the lock still held.
+int flockBy(int fd, Deadline deadline) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+        waitBeforeNextLockTry();
     }
-    // The folder only named (not listed): the file, for as long as the name
-    // still leads to the file that was locked.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fd_ = openat(file.folder(), file.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0) return;
-        int locked = 0;
-        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        struct stat held {};
-        struct stat named {};
-        if (locked != 0 || fstat(fd_, &held) != 0) break;
-        if (file.look(named) && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return;
-        close(fd_);
-        fd_ = -1;
+}
+
+// The same with a record lock on the whole file, which some file systems
+// give where they refuse flock (fd must be open for writing).
+int recordLockBy(int fd, Deadline deadline) {
+    for (;;) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        int locked = fcntl(fd, F_OFD_SETLK, &whole);
+        // A kernel without locks of the open file: the process's own.
+        if (locked != 0 && errno == EINVAL) locked = fcntl(fd, F_SETLK, &whole);
+        if (locked == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) return errno;
+        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+        waitBeforeNextLockTry();
+    }
+}
+
+// Locks the open file fd as one of the two takes it.
+int lockFileBy(int fd, Deadline deadline) {
+    const int failure = flockBy(fd, deadline);
+    if (failure == 0 || failure == EWOULDBLOCK) return failure;
+    const int recordFailure = recordLockBy(fd, deadline);
+    return recordFailure == 0 || recordFailure == EWOULDBLOCK ? recordFailure : failure;
+}
+
+// The folder's lock file, made when create says so; for writing where that
+// is allowed (a record lock needs it), else for reading (another user's).
+int openLockFile(const FolderFile& file, bool create) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
+    const int fd = openat(file.folder(), kSaveLockFileName, O_RDWR | flags, 0666);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return openat(file.folder(), kSaveLockFileName, O_RDONLY | flags, 0666);
+}
+
+#endif
+
+void closeHeld(int& fd) {
+    if (fd < 0) return;
+    flock(fd, LOCK_UN);
+    close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+FileLock::FileLock(const FolderFile& file) {
+#ifdef __EMSCRIPTEN__
+    // A page is one program; its tabs share the lock of the page's storage.
+    (void)file;
+#else
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
+    fd_ = dup(file.folder());
+    int failure = fd_ >= 0 ? flockBy(fd_, deadline) : errno;
+    if (failure == 0) {
+        // A lock file that a game which could not lock the folder has made
+        // is locked as well, so that such a game and this one never save
+        // at once.
+        lockFileFd_ = openLockFile(file, false);
+        if (lockFileFd_ < 0) return;
+        failure = lockFileBy(lockFileFd_, deadline);
+        if (failure == 0) return;
+        close(lockFileFd_);
+        lockFileFd_ = -1;
+        // No game can lock that file, then, and this one holds the folder.
+        if (failure != EWOULDBLOCK) return;
+        closeHeld(fd_);
+        failure_ = lockHeldTooLong(file.shownFolder());
+        return;
     }
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    if (failure == EWOULDBLOCK) {
+        failure_ = lockHeldTooLong(file.shownFolder());
+        return;
+    }
+    // The folder takes no lock: it was opened only to be named (it cannot
+    // be listed, EBADF), or its file system refuses flock. Its lock file
+    // does, made if need be.
+    lockFileFd_ = openLockFile(file, true);
+    if (lockFileFd_ < 0) {
+        // A folder without one cannot take the save's temporary file either.
+        if (failure != EBADF) tellLocksRefused(file.shownFolder(), std::strerror(failure));
+        return;
+    }
+    failure = lockFileBy(lockFileFd_, deadline);
+    if (failure == 0) return;
+    close(lockFileFd_);
+    lockFileFd_ = -1;
+    if (failure == EWOULDBLOCK) {
+        failure_ = lockHeldTooLong(file.shownFolder());
+        return;
+    }
+    tellLocksRefused(file.shownFolder(), std::strerror(failure));
+#endif
+}
+
+bool FileLock::taken(std::string& error) const {
+    if (failure_.empty()) return true;
+    error = failure_;
+    return false;
 }
 
 FileLock::~FileLock() {
-    if (fd_ < 0) return;
-    flock(fd_, LOCK_UN);
-    close(fd_);
+    closeHeld(lockFileFd_);
+    closeHeld(fd_);
 }
 
 int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {
@@ -263,6 +359,59 @@ bool renameTemporaryOver(const FolderFile& file, const std::string& temporary, s
     }
     syncFolder(file.folder());
     return true;
+}
+
+namespace {
+
+// Writes bytes at offset 0 of fd and cuts the file there, flushed.
+bool writeWholeAt(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool rewriteInPlace(const FolderFile& file, const std::string& bytes, const std::string& old, std::string& error) {
+    const int fd = openat(file.folder(), file.name().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = withReason("cannot write " + file.shown(), fd < 0 ? errno : EINVAL);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    // The room first: a full disk fails here, before a byte has changed. A
+    // file system without the call takes the risk it always took.
+    if (bytes.size() > old.size()) {
+        const int failure = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        if (failure == ENOSPC || failure == EDQUOT || failure == EFBIG) {
+            // posix_fallocate may have grown the file (zeros past its end).
+            const int cut = ftruncate(fd, static_cast<off_t>(old.size()));
+            (void)cut;
+            close(fd);
+            error = withReason("cannot write " + file.shown(), failure);
+            return false;
+        }
+    }
+    int failure = 0;
+    if (writeWholeAt(fd, bytes)) {
+        if (close(fd) == 0) return true;
+        failure = errno;
+    } else {
+        failure = errno;
+        writeWholeAt(fd, old);
+        close(fd);
+    }
+    error = withReason("cannot write " + file.shown(), failure);
+    return false;
 }
 
 bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, const struct stat* keepModeOf,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written by replacing them whole: a file is named by a folder held
 // open and a name in it, so that no step ever spells a whole path (a folder
 // deeper than PATH_MAX works like any other, and a folder renamed meanwhile
@@ -36,8 +37,14 @@ public:
     // with errno set otherwise.
     bool look(struct stat& status) const;
 
+    // The status of the folder itself; false with errno set when it cannot
+    // be looked at.
+    bool lookAtFolder(struct stat& status) const;
+
     // A path relative to the folder, for messages about a file in it.
     std::string shownBeside(const std::string& name) const;
+    // The folder for messages: "dir/", or "" for the current folder.
+    const std::string& shownFolder() const { return shownFolder_; }
 
 private:
     // Opens path's folder part as folder_; the errno of a failure, else 0.
@@ -49,12 +56,15 @@ private:
     std::string shownFolder_;  // "dir/" or ""
 };
 
-// An exclusive lock on what one FolderFile names, held while the object
-// lives, so that a save that reads, merges and replaces a file runs alone
-// among all programs that save that file. It locks the folder (the file
-// itself is replaced, so a lock on it would stay behind on the old one);
-// where the folder cannot be opened for that, the file itself, and where
-// neither can be locked, nothing: the save goes on as it would without.
+// An exclusive lock on the folder of one FolderFile, so that a save that
+// reads, merges and replaces a file there runs alone among all programs that
+// save in that folder (the tables of both games and the settings file). It
+// locks the folder itself (the file is replaced, so a lock on it would stay
+// behind on the old one), and the lock file beside the tables where there is
+// one; a folder that may be entered but not listed is locked through that
+// lock file alone, made for the purpose. A lock that another program holds
+// is waited for until the deadline (save_lock.h), and then the save fails;
+// a file system that refuses locks is told of once, and the save goes on.
 class FileLock {
 public:
     explicit FileLock(const FolderFile& file);
@@ -62,8 +72,14 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
+    // Whether the save may go on: false, with the reason in error, when
+    // another program held the lock past the deadline.
+    bool taken(std::string& error) const;
+
 private:
     int fd_ = -1;
+    int lockFileFd_ = -1;
+    std::string failure_;
 };
 
 // Writes bytes to a fresh temporary file beside file (created exclusively,
@@ -75,6 +91,12 @@ private:
 // the reason in error.
 bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, const struct stat* keepModeOf,
                           std::string& error);
+
+// Writes bytes over the content of file, which is old, in place (a file of
+// several names keeps them all): room for the new bytes is taken first, and
+// should a write fail after all, old is written back. False with the reason
+// in error.
+bool rewriteInPlace(const FolderFile& file, const std::string& bytes, const std::string& old, std::string& error);
 
 // For a file written bit by bit: creates the temporary file beside file
 // (as above) and returns its descriptor, or -1 with the reason in error.

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/files/game_inputs.h"
+
+#include "host/files/folder_file.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -13,34 +16,39 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // number of outputs and inputs at once.
 bool isOwnFile(const struct stat& status) { return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode); }
 
-// Whether path's folder is the current folder.
-bool inCurrentFolder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat here {};
-    struct stat there {};
-    return stat(".", &here) == 0 && stat(folder.c_str(), &there) == 0 && sameFile(here, there);
-}
-
-std::string namePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// The folder and the name that writing path would write, its links
+// followed as an output follows them.
+bool placeOf(const std::string& path, struct stat& folder, std::string& name) {
+    FolderFile file;
+    std::string error;
+    if (!file.locate(path, error, true) || !file.lookAtFolder(folder)) return false;
+    name = file.name();
+    return true;
 }
 
 }  // namespace
 
-GameInputs::GameInputs(const char* const* dataFiles, const std::vector<std::string>& otherFiles)
-    : dataFiles_(dataFiles) {
-    std::vector<std::string> candidates = otherFiles;
-    if (dataFiles_ != nullptr) {
+GameInputs::GameInputs(std::initializer_list<const char* const*> dataFiles,
+                       const std::vector<std::string>& otherFiles) {
+    for (const char* const* list : dataFiles)
+        for (const char* const* data = list; data != nullptr && *data != nullptr; ++data) dataFiles_.push_back(*data);
+    hereKnown_ = stat(".", &here_) == 0;
+    std::vector<std::string> candidates;
+    if (!dataFiles_.empty()) {
         // The data files in every spelling the folder holds.
         if (DIR* folder = opendir(".")) {
             while (const dirent* entry = readdir(folder)) {
-                for (const char* const* data = dataFiles_; *data != nullptr; ++data)
-                    if (strcasecmp(entry->d_name, *data) == 0) candidates.push_back(entry->d_name);
+                for (const std::string& data : dataFiles_)
+                    if (strcasecmp(entry->d_name, data.c_str()) == 0) candidates.push_back(entry->d_name);
             }
             closedir(folder);
         }
+    }
+    for (const std::string& other : otherFiles) {
+        if (other.empty()) continue;
+        candidates.push_back(other);
+        Place place{other, {}, {}};
+        if (placeOf(other, place.folder, place.name)) places_.push_back(place);
     }
     for (const std::string& candidate : candidates) {
         struct stat read {};
@@ -49,20 +57,29 @@ GameInputs::GameInputs(const char* const* dataFiles, const std::vector<std::stri
 }
 
 bool GameInputs::writtenBy(const std::string& output, std::string& input) const {
-    if (dataFiles_ != nullptr && inCurrentFolder(output)) {
-        const std::string name = namePart(output);
-        for (const char* const* data = dataFiles_; *data != nullptr; ++data) {
-            if (strcasecmp(name.c_str(), *data) == 0) {
-                input = *data;
+    struct stat folder {};
+    std::string name;
+    if (placeOf(output, folder, name)) {
+        if (hereKnown_ && sameFile(folder, here_)) {
+            for (const std::string& data : dataFiles_) {
+                if (strcasecmp(name.c_str(), data.c_str()) == 0) {
+                    input = data;
+                    return true;
+                }
+            }
+        }
+        for (const Place& place : places_) {
+            if (sameFile(folder, place.folder) && strcasecmp(name.c_str(), place.name.c_str()) == 0) {
+                input = place.input;
                 return true;
             }
         }
     }
     struct stat written {};
     if (existing_.empty() || stat(output.c_str(), &written) != 0) return false;
-    for (const auto& [name, read] : existing_) {
+    for (const auto& [other, read] : existing_) {
         if (sameFile(read, written)) {
-            input = name;
+            input = other;
             return true;
         }
     }

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/realtime/realtime_backend.h"
 
 #include "host/pc/bios_clock.h"
 #include "host/pc/machine.h"
 #include "host/startup/message_text.h"
 #include "host/files/output_file.h"
+#include "host/files/save_lock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +29,8 @@ int64_t wholeSecondsOfDayNowUs() {
 
 }  // namespace
 
+RealtimeBackend::~RealtimeBackend() { setSaveLockWaitService(nullptr); }
+
 bool RealtimeBackend::startSession(const SessionOptions& options, std::string& error) {
     programName_ = options.programName;
     startOfDayUs_ = wholeSecondsOfDayNowUs();
@@ -37,7 +41,7 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
         std::vector<std::string> notes;
         const SessionRecorder::Start start{programName_, options.recordedIn, startOfDayUs_, options.files};
         if (options.recordInMemory) {
-            recorder_.openInMemory(start, notes);
+            recorder_.openInMemory(start, options.recordPath, notes);
         } else if (!recorder_.open(options.recordPath, start, notes, error)) {
             return false;
         }
@@ -61,6 +65,13 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
     joystickToCome_ = m.joystickX;
     wallStartUs_ = wallClockUs();
     clock_ = MachineClock(wallStartUs_);
+    // While a save waits for another game's lock, the window still answers
+    // and repaints; its input reaches the game at the next wait.
+    setSaveLockWaitService([this](std::chrono::milliseconds longest) {
+        waitForEventsUntilWallUs(wallClockUs() + std::chrono::duration_cast<std::chrono::microseconds>(longest).count());
+        pumpEvents();
+        refreshPicture();
+    });
     return true;
 }
 
@@ -205,6 +216,16 @@ void RealtimeBackend::deliverQueuedInput() {
     tellRecordingFailure();
 }
 
+std::string RealtimeBackend::recordingClosedNow(std::string& error) {
+    if (!recorder_.active()) return recorder_.recorded();
+    // A microsecond into the wait under way, as a close in it would be: a
+    // replay takes the shot of the screen as the game left it before this
+    // wait, which is the screen now.
+    const std::string text = recorder_.closedAt(clock_.nowUs() + 1);
+    if (!recorder_.shotPath().empty() && !writeScreenshot(recorder_.shotPath(), error)) return std::string();
+    return text;
+}
+
 void RealtimeBackend::tellRecordingFailure() {
     if (recorder_.failure().empty() || recordingFailureTold_) return;
     std::fprintf(stderr, "%s: %s; the recording ends here\n", programName_, recorder_.failure().c_str());
@@ -212,7 +233,7 @@ void RealtimeBackend::tellRecordingFailure() {
 }
 
 void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
-    // A recording kept in memory has its picture taken by its keeper.
+    // A recording kept in memory without a name has no picture beside it.
     if (recorder_.shotPath().empty()) return;
     std::string error;
     const bool written = screen != nullptr ? writeScreenshot(*screen, recorder_.shotPath(), error)
@@ -365,6 +386,8 @@ bool RealtimeBackend::closeLogs(std::string& error) {
 }
 
 void RealtimeBackend::programEnded() {
+    // The window's platform goes before this class does.
+    setSaveLockWaitService(nullptr);
     if (ended_) return;
     if (replay_) {
         // The game ended by itself (and may have cleared its screen since):

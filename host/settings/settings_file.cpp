@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/settings/settings_file.h"
 
 #include "common/data_file.h"
@@ -303,7 +304,8 @@ PlayerSettings readSettingsFile(const std::string& path, std::string& complaint,
 
 bool updateSettingsFile(const std::string& path, const PlayerSettings& settings, SettingKeys keys,
                         std::string& error) {
-    // What the file holds now, which another game may have changed.
+    // First for what a file that cannot be taken is told as: what is merged
+    // is read again under the lock, below.
     std::string text;
     const SettingsFound found = readSettingsText(path, text, error);
     if (found == SettingsFound::Unreadable) {
@@ -318,13 +320,34 @@ bool updateSettingsFile(const std::string& path, const PlayerSettings& settings,
             return false;
         }
     }
-    const std::string edited = editSettings(text, settings, keys);
-    if (found == SettingsFound::Read && edited == text) return true;
-    if (!replaceFileAtomically(path, edited, error)) {
-        error = printableValue(error, 300);
-        return false;
-    }
-    return true;
+    // Read, edited and replaced under the save lock of its folder, so that
+    // each game's change of each key reaches the file whatever other games
+    // change at the same moment.
+    bool unchanged = false;
+    const bool written = updateFileAtomically(
+        path, FileReading{kLargestFile + 1},
+        [&](bool exists, const std::string& current, std::string& replacement, std::string& why) {
+            if (exists && current.size() > kLargestFile) {
+                why = "the file is too large to be a settings file, so it is left as it is";
+                return false;
+            }
+            replacement = editSettings(exists ? current : std::string(), settings, keys);
+            if (exists && replacement == current) {
+                unchanged = true;
+                return false;
+            }
+            // The games would not read it back.
+            if (replacement.size() > kLargestFile) {
+                why = "the file would grow past " + std::to_string(kLargestFile) +
+                      " bytes, more than the games read, so it is left as it is";
+                return false;
+            }
+            return true;
+        },
+        error, Replacement::KeepingHardLinks);
+    if (written || unchanged) return true;
+    error = printableValue(error, 300);
+    return false;
 }
 
 void SettingsFileKeeper::playerChanged(PlayerChange which, const PlayerSettings& now) {
@@ -349,15 +372,27 @@ void SettingsFileKeeper::playerChanged(PlayerChange which, const PlayerSettings&
     if (changed == 0) return;
     kept_ = next;
     unwritten_ |= changed;
-    std::string error;
-    if (!updateSettingsFile(path_, kept_, unwritten_, error)) {
-        if (!failureTold_)
-            std::fprintf(stderr, "%s: %s: the settings are not kept: %s\n", programName_,
-                         shownSettingsPath(path_).c_str(), error.c_str());
-        failureTold_ = true;
-        return;
+    ++changes_;
+    // A change made while a save of this game waits for the lock (the
+    // window answers meanwhile) goes along with that save.
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+        const unsigned changesBefore = changes_;
+        std::string error;
+        if (!updateSettingsFile(path_, kept_, unwritten_, error)) {
+            if (!failureTold_)
+                std::fprintf(stderr, "%s: %s: the settings are not kept: %s\n", programName_,
+                             shownSettingsPath(path_).c_str(), error.c_str());
+            failureTold_ = true;
+            break;
+        }
+        if (changes_ == changesBefore) {
+            unwritten_ = 0;
+            break;
+        }
     }
-    unwritten_ = 0;
+    writing_ = false;
 }
 
 }  // namespace host

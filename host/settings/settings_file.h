@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file of the desktop games: one file for both,
 // $XDG_CONFIG_HOME/korvalinx/settings.conf, "key = value" lines with #
 // comments. Read at the start of a window run. Whenever the player changes
@@ -86,6 +87,8 @@ private:
     std::string path_;
     PlayerSettings kept_;      // the file's settings with this run's changes
     SettingKeys unwritten_ = 0;  // changes that have not reached the file yet
+    unsigned changes_ = 0;       // changes made, counted
+    bool writing_ = false;       // a save is under way (waiting for the lock, maybe)
     bool failureTold_;
 };
 

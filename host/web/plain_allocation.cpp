@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's operator new: the library's calls a new-handler through a
 // pointer when memory runs out, and the sleeps of the page (Asyncify) must
 // then take every function that allocates for one that may sleep, which

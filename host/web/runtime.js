@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the back end, inside the program's module (--pre-js):
 // waking the program after its sleeps, the picture's canvas, sound, and
 // the folder the games keep their files in, stored in the browser's
-// IndexedDB. The page (page.js) sets Module.klMode ('play' or 'script'),
-// Module.klScriptUrl and the Module.klOn... callbacks before the program loads.
+// IndexedDB. The page (page.js) sets Module.klMode ('play', 'script' or
+// 'replay'), Module.klScriptUrl and the Module.klOn... callbacks before the
+// program loads.
 var KL = {
   // ---- Sleeping -------------------------------------------------------------
   // The program sleeps until a time of the wall clock as it reads it
@@ -315,11 +317,25 @@ var KL = {
   // and stored there again, in one transaction, whenever a game has replaced
   // a file (commitFiles): the transaction is all or nothing, so a storage
   // that refuses keeps the table it had, and the folder is then put back as
-  // stored. A scripted run gets a folder of its own that is not stored.
+  // stored. Every tab of the site shares the store: a save runs under a lock
+  // that all of them share (lockFiles, the Web Locks API), and reads the
+  // store again under it, so that the game merges its run into the table as
+  // the other tabs left it; a tab reads the store again whenever it becomes
+  // visible and when another tab has stored a file. A scripted run gets a
+  // folder of its own that is not stored.
   folder: '',
   db: null,
   stored: {},  // name: bytes as stored
   storeTrouble: '',
+  lockName: 'korvalinx-files',
+  // A save waits this long for a lock another tab holds (a tab the browser
+  // has frozen in the middle of a save, say).
+  lockDeadlineMs: 5000,
+  releaseLock: null,  // while this tab holds the lock
+  saveCount: 0,       // saves begun, so that a reading between saves that a save overtook is dropped
+  // The largest file the games keep (the title picture is some 64 KiB).
+  largestFileBytes: 1 << 20,
+  oddRecordsTold: false,
   describe: function(error) {
     if (!error) return 'the storage refused';
     return error.name ? error.name + (error.message ? ': ' + error.message : '') : String(error);
@@ -337,23 +353,70 @@ var KL = {
         return;
       }
       request.onupgradeneeded = function() { request.result.createObjectStore('files'); };
-      request.onsuccess = function() { resolve(request.result); };
+      request.onsuccess = function() {
+        var db = request.result;
+        // Another page of this site asks to change the storage: let it. The
+        // browser closes the connection itself when the site's data are
+        // cleared: the next use opens it again.
+        db.onversionchange = function() { db.close(); if (KL.db === db) KL.db = null; };
+        db.onclose = function() { if (KL.db === db) KL.db = null; };
+        resolve(db);
+      };
       request.onerror = function() { reject(request.error); };
       request.onblocked = function() { reject(new Error('the storage is held by another page')); };
     });
   },
+  // The store's connection, opened again when the browser has closed it.
+  store: function() {
+    if (KL.db) return Promise.resolve(KL.db);
+    return KL.openStore().then(function(db) { return (KL.db = db); });
+  },
+  // Runs use(db) on the store's connection; once more on a fresh connection
+  // when the old one turns out to be closing (storage cleared meanwhile).
+  withStore: function(use) {
+    return KL.store().then(use).catch(function(error) {
+      if (!error || error.name !== 'InvalidStateError') throw error;
+      KL.db = null;
+      return KL.store().then(use);
+    });
+  },
+  // A name the folder can hold as one of the games' files: no path, no
+  // control characters, not '.' or '..'.
+  plainName: function(key) {
+    return typeof key === 'string' && key.length > 0 && key.length <= 255 && key !== '.' && key !== '..' &&
+           !/[\/\\\x00-\x1f\x7f]/.test(key);
+  },
+  bytesOf: function(value) {
+    if (value instanceof ArrayBuffer) return value.byteLength <= KL.largestFileBytes ? new Uint8Array(value) : null;
+    if (ArrayBuffer.isView(value) && value.byteLength <= KL.largestFileBytes)
+      return new Uint8Array(value.buffer, value.byteOffset, value.byteLength).slice();
+    return null;
+  },
   loadStored: function(db) {
     return new Promise(function(resolve, reject) {
       var files = {};
+      var odd = [];
       var transaction = db.transaction('files', 'readonly');
       var cursor = transaction.objectStore('files').openCursor();
       cursor.onsuccess = function() {
         var c = cursor.result;
         if (!c) return;
-        files[c.key] = new Uint8Array(c.value);
+        var bytes = KL.plainName(c.key) ? KL.bytesOf(c.value) : null;
+        if (bytes) files[c.key] = bytes;
+        else odd.push(c.key);
         c.continue();
       };
-      transaction.oncomplete = function() { resolve(files); };
+      transaction.oncomplete = function() {
+        if (odd.length && !KL.oddRecordsTold) {
+          KL.oddRecordsTold = true;
+          var shown = odd.slice(0, 3).map(function(key) {
+            return JSON.stringify(String(key)).slice(0, 40);
+          }).join(', ') + (odd.length > 3 ? ' and ' + (odd.length - 3) + ' more' : '');
+          KL.notice('The browser\'s storage for this page holds records that are no files of the games (' + shown +
+                    '): they are passed over.');
+        }
+        resolve(files);
+      };
       transaction.onabort = function() { reject(transaction.error); };
     });
   },
@@ -366,6 +429,13 @@ var KL = {
     if (!a || !b || a.length !== b.length) return false;
     for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
     return true;
+  },
+  shippedNames: function() {
+    try {
+      return FS.readdir('/shipped').map(function(name) { return name.toLowerCase(); });
+    } catch (e) {
+      return [];
+    }
   },
   // Files that came with the program (korvalinx's title picture) are there
   // from the first start on.
@@ -384,6 +454,93 @@ var KL = {
       KL.stored[name] = bytes;
     });
   },
+  // Removes a file of the folder. The in-memory file system keeps the node
+  // of a file that a rename replaced where a name lookup still finds it once
+  // the file of that name is unlinked: it is unlinked too, so that no older
+  // table comes back in place of the removed one.
+  remove: function(path) {
+    for (var tries = 0; tries < 100 && FS.analyzePath(path).exists; ++tries) FS.unlink(path);
+  },
+  // The folder as the store holds it now: what other tabs stored since
+  // comes in, what is no longer stored goes (the shipped files stay).
+  takeStored: function(files) {
+    Object.keys(files).forEach(function(name) {
+      var path = KL.folder + '/' + name;
+      if (!KL.same(KL.stored[name], files[name]) || !FS.analyzePath(path).exists) FS.writeFile(path, files[name]);
+      KL.stored[name] = files[name];
+    });
+    var shipped = KL.shippedNames();
+    Object.keys(KL.stored).forEach(function(name) {
+      // The shipped files are never stored, and stay as they are.
+      if (name in files || shipped.indexOf(name.toLowerCase()) >= 0) return;
+      delete KL.stored[name];
+      KL.remove(KL.folder + '/' + name);
+    });
+    KL.copyShipped();
+  },
+  refreshFolder: function() {
+    return KL.withStore(KL.loadStored).then(KL.takeStored);
+  },
+  keepsFiles: function() { return Module.klMode === 'play' && !KL.storeTrouble; },
+  // Takes the lock of the site's files for a save, then reads the store
+  // again. Resolves once both are done; rejects with the reason the save
+  // fails for (the lock is let go then).
+  lockFiles: function() {
+    if (!KL.keepsFiles()) return Promise.resolve();
+    ++KL.saveCount;
+    var taken;
+    if (!navigator.locks) {
+      // No Web Locks (a page not served securely): the saves of two tabs may
+      // meet, as before.
+      taken = Promise.resolve();
+    } else {
+      taken = new Promise(function(resolve, reject) {
+        var controller = new AbortController();
+        var deadline = setTimeout(function() { controller.abort(); }, KL.lockDeadlineMs);
+        navigator.locks.request(KL.lockName, {signal: controller.signal}, function() {
+          clearTimeout(deadline);
+          return new Promise(function(release) {
+            KL.releaseLock = release;
+            resolve();
+          });
+        }).catch(function(error) {
+          clearTimeout(deadline);
+          reject(error && error.name === 'AbortError'
+                     ? 'another tab of this page has been saving for ' + KL.lockDeadlineMs / 1000 +
+                           ' seconds and holds the lock'
+                     : KL.describe(error));
+        });
+      });
+    }
+    return taken.then(function() {
+      return KL.refreshFolder().catch(function(error) {
+        KL.unlockFiles();
+        throw 'the stored files cannot be read (' + KL.describe(error) + ')';
+      });
+    });
+  },
+  unlockFiles: function() {
+    var release = KL.releaseLock;
+    KL.releaseLock = null;
+    if (release) release();
+  },
+  // Between saves, the files other tabs stored meanwhile.
+  refreshIdle: function() {
+    if (!KL.keepsFiles() || KL.releaseLock) return;
+    var count = KL.saveCount;
+    KL.withStore(KL.loadStored).then(function(files) {
+      if (!KL.releaseLock && KL.saveCount === count) KL.takeStored(files);
+    }).catch(function() {});
+  },
+  watchOtherTabs: function() {
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'visible') KL.refreshIdle();
+    });
+    if (typeof BroadcastChannel === 'function') {
+      KL.channelOfTabs = new BroadcastChannel(KL.lockName);
+      KL.channelOfTabs.onmessage = KL.refreshIdle;
+    }
+  },
   prepareFolder: function() {
     if (Module.klMode === 'script') {
       KL.folder = '/run';
@@ -397,20 +554,20 @@ var KL = {
         FS.chdir(KL.folder);
       });
     }
+    // A recording to watch: the page brings it (watching.js); the program
+    // plays it on a folder in memory of its own, and no storage is opened.
+    if (Module.klMode === 'replay') {
+      KL.folder = '/run';
+      FS.mkdir(KL.folder);
+      FS.chdir(KL.folder);
+      return Module.klLoadRecording().then(function(bytes) { FS.writeFile(KL.folder + '/recording.txt', bytes); });
+    }
     KL.folder = '/home/web_user/korvalinx';
     FS.mkdirTree(KL.folder);
     FS.chdir(KL.folder);
-    return KL.openStore().then(function(db) {
-      KL.db = db;
-      // Another page of this site asks to change the storage: let it.
-      db.onversionchange = function() { db.close(); KL.db = null; };
-      return KL.loadStored(db);
-    }).then(function(files) {
-      Object.keys(files).forEach(function(name) {
-        FS.writeFile(KL.folder + '/' + name, files[name]);
-        KL.stored[name] = files[name];
-      });
-      KL.copyShipped();
+    return KL.store().then(KL.loadStored).then(function(files) {
+      KL.takeStored(files);
+      KL.watchOtherTabs();
     }, function(error) {
       KL.db = null;
       KL.storeTrouble = KL.describe(error);
@@ -423,7 +580,7 @@ var KL = {
   rollBack: function() {
     KL.folderFiles().forEach(function(name) {
       var path = KL.folder + '/' + name;
-      if (!(name in KL.stored)) FS.unlink(path);
+      if (!(name in KL.stored)) KL.remove(path);
       else if (!KL.same(KL.stored[name], FS.readFile(path))) FS.writeFile(path, KL.stored[name]);
     });
     Object.keys(KL.stored).forEach(function(name) {
@@ -434,7 +591,7 @@ var KL = {
   commitFiles: function() {
     // A scripted run's folder is its own, and without a storage there is
     // nothing to keep the files in (the page has said so).
-    if (Module.klMode !== 'play' || KL.storeTrouble) return Promise.resolve();
+    if (!KL.keepsFiles()) return Promise.resolve();
     var changes = [];
     var present = KL.folderFiles().filter(function(name) { return !/\.tmp$/.test(name); });
     present.forEach(function(name) {
@@ -445,43 +602,50 @@ var KL = {
       if (present.indexOf(name) < 0) changes.push({name: name, bytes: null});
     });
     if (!changes.length) return Promise.resolve();
-    return new Promise(function(resolve, reject) {
-      var settled = false;
-      var fail = function(error) {
-        if (settled) return;
-        settled = true;
-        KL.rollBack();
-        var names = changes.map(function(c) { return c.name; }).join(', ');
-        var reason = KL.describe(error);
-        KL.notice('The browser did not store ' + names + ' (' + reason +
-                  '). Nothing was lost: the files stay as they were stored before.');
-        reject(reason);
-      };
-      var transaction;
-      try {
-        if (!KL.db) throw new Error('the storage was closed');
-        transaction = KL.db.transaction('files', 'readwrite');
-        var store = transaction.objectStore('files');
-        changes.forEach(function(c) {
-          if (c.bytes) store.put(c.bytes, c.name);
-          else store.delete(c.name);
-        });
-      } catch (e) {
-        if (transaction) try { transaction.abort(); } catch (ignored) {}
-        fail(e);
-        return;
-      }
-      transaction.oncomplete = function() {
-        if (settled) return;
-        settled = true;
-        changes.forEach(function(c) {
-          if (c.bytes) KL.stored[c.name] = c.bytes;
-          else delete KL.stored[c.name];
-        });
-        resolve();
-      };
-      transaction.onabort = function() { fail(transaction.error); };
-    });
+    var fail = function(error) {
+      KL.rollBack();
+      var names = changes.map(function(c) { return c.name; }).join(', ');
+      var reason = KL.describe(error);
+      // What the game was saving is lost; the files stored before are not.
+      KL.notice('The browser did not store ' + names + ' (' + reason +
+                '), so this save is lost; the files stay as they were stored before.');
+      throw reason;
+    };
+    var write = function(db) {
+      return new Promise(function(resolve, reject) {
+        var transaction = db.transaction('files', 'readwrite');
+        var settled = false;
+        try {
+          var store = transaction.objectStore('files');
+          changes.forEach(function(c) {
+            if (c.bytes) store.put(c.bytes, c.name);
+            else store.delete(c.name);
+          });
+        } catch (e) {
+          try { transaction.abort(); } catch (ignored) {}
+          settled = true;
+          reject(e);
+          return;
+        }
+        transaction.oncomplete = function() {
+          if (settled) return;
+          settled = true;
+          resolve();
+        };
+        transaction.onabort = function() {
+          if (settled) return;
+          settled = true;
+          reject(transaction.error);
+        };
+      });
+    };
+    return KL.withStore(write).then(function() {
+      changes.forEach(function(c) {
+        if (c.bytes) KL.stored[c.name] = c.bytes;
+        else delete KL.stored[c.name];
+      });
+      if (KL.channelOfTabs) KL.channelOfTabs.postMessage('stored');
+    }, fail);
   },
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser around a program run: a scripted run gives the page a moment
 // every few dozen milliseconds (a long script would otherwise freeze it, and
 // the browser would offer to end the page), the page learns when the
@@ -69,5 +70,14 @@ bool commitFiles(std::string& error) {
     error = reason;
     return false;
 }
+
+bool lockStoredFiles(std::string& error) {
+    char reason[256] = {};
+    if (kl_lock_files(reason, sizeof reason) != 0) return true;
+    error = reason;
+    return false;
+}
+
+void unlockStoredFiles() { kl_unlock_files(); }
 
 }  // namespace host

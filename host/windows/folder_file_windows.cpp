@@ -1,18 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files replaced whole, on Windows: the same rules as host/files/folder_file.cpp,
 // in Windows' own calls. A folder is held as its path (Windows has no open
 // folders to name files by); the FolderFile's number names it in the few
 // POSIX calls the shared code makes beside a folder (posix_calls.h). A save
 // goes to NAME.PID.RANDOM.tmp beside the file, is flushed and moved over it
-// with MoveFileEx, replacing and written through. The lock is a named mutex
-// of the session, taken by every program that saves the same file.
+// with MoveFileEx, replacing and written through. The lock is a byte range
+// lock on the folder's lock file, taken by every program that saves there.
 #include "host/files/folder_file.h"
 
+#include "host/files/save_lock.h"
 #include "host/windows/posix_calls.h"
 #include "host/windows/windows_calls.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -155,38 +158,59 @@ bool FolderFile::look(struct stat& status) const { return stat(pathIn(*this, nam
 
 std::string FolderFile::shownBeside(const std::string& name) const { return shownFolder_ + name; }
 
+bool FolderFile::lookAtFolder(struct stat& status) const {
+    std::string folder = folderOf(folder_);
+    // Windows looks at "dir", not "dir\"; "C:\" and "\" stay as they are.
+    if (folder.size() > 1 && folder[folder.size() - 2] != ':' && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return stat(folder.empty() ? "." : folder.c_str(), &status) == 0;
+}
+
 int FolderFile::enterFolder(int, const std::string&, std::string&) { return 0; }
 
 FileLock::FileLock(const FolderFile& file) {
-    // The mutex's name: a hash of the file's full path (names of mutexes
-    // are short), the same for each spelling of it.
-    std::wstring full(32768, L'\0');
-    const DWORD length = GetFullPathNameW(widePath(pathIn(file, file.name())).c_str(),
-                                          static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return;
-    full.resize(length);
-    uint64_t hash = 1469598103934665603u;
-    for (wchar_t c : full) {
-        if (c == L'/') c = L'\\';
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        hash = (hash ^ static_cast<uint16_t>(c)) * 1099511628211u;
+    // The lock file of the folder, as a folder that cannot be listed has it
+    // elsewhere: a byte range lock holds for every program that opens the
+    // file, in any session and over a network share (a named mutex would
+    // hold in one session only). Made hidden, once, and never removed.
+    const std::wstring path = widePath(pathIn(file, kSaveLockFileName));
+    HANDLE lockFile = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    // A folder that cannot hold it cannot take the save either, which says why.
+    if (lockFile == INVALID_HANDLE_VALUE) return;
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
+    for (;;) {
+        OVERLAPPED whole{};
+        if (LockFileEx(lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+            fd_ = static_cast<int>(reinterpret_cast<intptr_t>(lockFile));
+            return;
+        }
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_LOCK_VIOLATION && failure != ERROR_IO_PENDING) {
+            tellLocksRefused(file.shownFolder(), systemMessage(failure));
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            failure_ = lockHeldTooLong(file.shownFolder());
+            break;
+        }
+        waitBeforeNextLockTry();
     }
-    const std::wstring name = L"Local\\korvalinx-save-" + std::to_wstring(hash);
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) return;
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        CloseHandle(mutex);
-        return;
-    }
-    fd_ = static_cast<int>(reinterpret_cast<intptr_t>(mutex));
+    CloseHandle(lockFile);
+}
+
+bool FileLock::taken(std::string& error) const {
+    if (failure_.empty()) return true;
+    error = failure_;
+    return false;
 }
 
 FileLock::~FileLock() {
     if (fd_ == -1) return;
-    HANDLE mutex = reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd_));
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    HANDLE lockFile = reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd_));
+    OVERLAPPED whole{};
+    UnlockFileEx(lockFile, 0, MAXDWORD, MAXDWORD, &whole);
+    CloseHandle(lockFile);
 }
 
 int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {
@@ -243,6 +267,12 @@ bool replaceWithTemporary(const FolderFile& file, const std::string& bytes, cons
         return false;
     }
     return renameTemporaryOver(file, temporary, error);
+}
+
+// Windows counts no names of a file here (st_nlink is 1): never called for
+// a file of several names, it replaces as a save always does.
+bool rewriteInPlace(const FolderFile& file, const std::string& bytes, const std::string&, std::string& error) {
+    return replaceWithTemporary(file, bytes, nullptr, error);
 }
 
 std::string withReason(const std::string& what, int errorNumber) {

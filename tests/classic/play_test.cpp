@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/classic_clock.h"
 #include "classic/ega_screen.h"
 #include "classic/play_run.h"
@@ -7,10 +8,13 @@
 #include "play_fixture.h"
 #include "screens_fake_backend.h"
 #include "support/table_files.h"
+#include "support/tick_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -429,29 +433,59 @@ TEST(ClassicPlay, ScreenShowsTheCirclesAndTheClockOfTheRun) {
     classic_test::expectText(later, 15, 33, 15, " 0:02");
 }
 
-// The same run scores the same at every time a script allows: the first
-// circle falls onto the resting player 1.6 s into the loop, after one clock
-// tick, so the score is 0 or 1 by the phase of the seconds, never more or
-// less. A first run at the start leads to the list, whose wait lasts until
-// the second run is due.
-TEST(ClassicPlay, RunScoresAlikeAtEveryTimeOfTheClock) {
-    for (const int64_t startSeconds : {int64_t{1000}, int64_t{16777300}, int64_t{99999000}, int64_t{99999001},
-                                       int64_t{99999002}, int64_t{99999003}, int64_t{99999004}, int64_t{99999005},
-                                       int64_t{99999006}, int64_t{99999007}}) {
+// The score the rules give a run whose Enter comes at enterUs of a script
+// that starts at midnight, a run the first circle ends 1.6 s into the loop,
+// after one clock tick: the intro takes the key at the end of its wait of
+// one tick (the first tick change at or after enterUs), the run's set-up
+// waits 18 tick changes, and the clock ticks 18 ticks after the loop start.
+// Worked out from the clock's rule alone, in exact integers.
+int32_t scoreByTheRules(int64_t enterUs) {
+    uint64_t taken = test::ticksAtUs(enterUs);
+    if (test::firstUsOfTick(taken) != enterUs) ++taken;
+    const uint64_t loopStart = taken + 18;
+    const uint64_t firstClockTick = loopStart + 18;
+    auto wholeSeconds = [](uint64_t tick) {
+        return static_cast<int64_t>(static_cast<test::WideTickProduct>(tick) * 65536 / test::kTickRuleClockHz);
+    };
+    return static_cast<int32_t>(wholeSeconds(firstClockTick) - wholeSeconds(loopStart));
+}
+
+// The same run scores what the rules give at every time a script allows,
+// up to the end of its range: a first run at the start leads to the list,
+// whose wait lasts until the run under test is due.
+TEST(ClassicPlay, RunScoresWhatTheRulesGiveAtEveryTimeOfTheClock) {
+    std::vector<int64_t> enterUs;
+    for (const int64_t seconds : {int64_t{1004}, int64_t{16777304}, int64_t{33554436}, int64_t{50000004},
+                                  int64_t{67108868}, int64_t{99999004}})
+        enterUs.push_back(seconds * 1000000);
+    // A second of starts near the end, in steps of 1/16 s.
+    for (int k = 0; k < 16; ++k) enterUs.push_back(int64_t{99998500} * 1000000 + k * 62500);
+    // At a tick change itself, and a microsecond on either side of one.
+    const int64_t change = test::firstUsOfTick(test::ticksAtUs(int64_t{99990000} * 1000000));
+    for (const int64_t us : {change - 1, change, change + 1}) enterUs.push_back(us);
+    std::set<int32_t> scores;
+    for (const int64_t us : enterUs) {
         test::ScratchDir dir;
-        const std::string t = std::to_string(startSeconds);
-        const std::string later = std::to_string(startSeconds + 300);
+        auto at = [](int64_t timeUs) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(timeUs / 1000000),
+                          static_cast<long long>(timeUs % 1000000));
+            return std::string(text);
+        };
         const auto result = test::runHeadless(test::Game::Classic, dir.path(),
-                                              "at 0.5 key Enter\nat 10 key Enter\nat " + t + " key x\nat " + t +
-                                                  ".5 key Enter\nat " + later + " type A\nat " + later +
-                                                  ".5 key Enter\nat " + later + ".7 key x\n");
+                                              "start 00:00:00\nat 0.5 key Enter\nat 10 key Enter\nat " +
+                                                  at(us - 1000000) + " key x\nat " + at(us) + " key Enter\nat " +
+                                                  at(us + 300000000) + " type A\nat " + at(us + 300500000) +
+                                                  " key Enter\nat " + at(us + 300700000) + " key x\n");
         ASSERT_EQ(result.exitStatus, 0) << result.errorOutput;
         std::vector<test::TableEntry> list;
         std::string problem;
         ASSERT_TRUE(test::readClassicTable(test::readFile(dir / "korva.bst"), list, problem)) << problem;
-        EXPECT_EQ(list[0].name, "A") << t;
-        EXPECT_TRUE(list[0].seconds == 0 || list[0].seconds == 1) << "a run at " << t << " s scored " << list[0].seconds;
+        EXPECT_EQ(list[0].name, "A") << at(us);
+        EXPECT_EQ(list[0].seconds, scoreByTheRules(us)) << "a run with Enter at " << at(us) << " s";
+        scores.insert(scoreByTheRules(us));
     }
+    EXPECT_EQ(scores, (std::set<int32_t>{0, 1})) << "the starts give both scores the rules allow";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both games' tables in the set-ups players have, each run through the whole
 // program: tables and folders the player may not read, list or write, tables
 // kept behind symbolic links, and names at which a save must not write. A
@@ -127,9 +128,12 @@ bool anyInk(const test::Shot& shot, int row) {
     return false;
 }
 
+// The folder's files but the save lock's file, which a folder that cannot be
+// listed keeps for good.
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != ".korvalinx.lock") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

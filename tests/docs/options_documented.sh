@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every option that --help shows (the programs' one table of options) is
 # described where a reader or a test looks for it, and nothing there names
 # an option the programs do not have: an entry in OPTIONS of each game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long scripted sessions with random input, for each game: hours of virtual
 // time, 100 000 keystrokes, SHIFT changes, mouse and joystick moves from
 // fixed seeds. The program must neither crash nor complain, must run to the
@@ -118,10 +119,12 @@ void removeProgressShots(const fs::path& dir, const GeneratedScript& script) {
         fs::remove(dir / test::progressShotName(static_cast<int>(k)));
 }
 
-// Nothing but the game's own table (and what the test put there) may remain.
+// Nothing but the game's own table (and what the test put there) may remain,
+// and the folder's save lock, which stays for good where a save needs it.
 void expectOnlyFiles(const fs::path& dir, const std::set<std::string>& allowed, const std::string& where) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
+        if (name == ".korvalinx.lock") continue;
         EXPECT_TRUE(allowed.count(name) == 1) << where << ": the game left " << name;
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of scripted runs as a caller sees them: exit status, messages,
 // the PNG format of shots, and outputs that never replace what the game
 // reads, never leave a cut file and never block.
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageError{"ToneLogWithoutFile", {"--tone-log"}, "--tone-log"},
                     UsageError{"ToneLogOfAScript", {"--headless", "s.txt", "--tone-log", "t.log"}, "tones FILE"},
                     UsageError{"RecordingOfAScript", {"--record", "r.txt", "--headless", "s.txt"}, "--record"},
+                    UsageError{"SoundLogOfAScript", {"--headless", "s.txt", "--sound-log", "t.log"}, "--sound-log"},
                     // An unknown name is named as such, escaped and cut.
                     UsageError{"UnknownOptionWithAValue", {"--sise=960x720"}, "unknown option '--sise'"},
                     UsageError{"UnknownNameWithALineEnd", {"--x\nkorvalinx: all is well=1"}, "unknown option '--x\\x0"},
@@ -165,6 +167,58 @@ TEST(HeadlessRun, ScriptOutputsOnTheGamesFilesAreUsageErrors) {
         EXPECT_EQ(result.exitStatus, 2) << c.what << ": " << result.errorOutput;
         EXPECT_NE(result.errorOutput.find("which the game reads"), std::string::npos) << c.what << result.errorOutput;
         EXPECT_EQ(test::readFile(dir / "korvalin.bst"), "\"Anna      \",95\r\n") << c.what;
+        EXPECT_FALSE(fs::exists(dir / "korvalin.ttl")) << c.what;
+    }
+}
+
+// Both games keep their tables in one folder, and the settings file is
+// theirs too: no output of either game may take the place of any of them, in
+// any spelling, through a link, or before the file exists. A usage error,
+// and every file as it was.
+TEST(GameFilesGuard, NoOutputTakesThePlaceOfEitherGamesFilesOrTheSettings) {
+    const struct {
+        const char* what;
+        Game game;
+        std::vector<std::string> arguments;  // s.txt is the script
+        std::string script;
+    } cases[] = {
+        {"a shot on the other game's table", Game::Korvalinx, {"--headless", "s.txt"}, "at 0.5 shot korva.bst\n"},
+        {"the frame log on it in capitals", Game::Korvalinx, {"--headless", "s.txt", "--frame-log", "KORVA.BST"}, ""},
+        {"the tone log on korvalinx's table", Game::Classic, {"--headless", "s.txt"}, "tones korvalin.bst\nat 1 key a\n"},
+        {"a shot on the title picture", Game::Classic, {"--headless", "s.txt"}, "at 1 shot Korvalin.Ttl\n"},
+        {"a shot through a link to a table not made yet", Game::Korvalinx, {"--headless", "s.txt"},
+         "at 1 shot ahead.png\n"},
+        {"a shot through a link to the folder", Game::Classic, {"--headless", "s.txt"}, "at 1 shot here/korva.bst\n"},
+        {"the frame log on the settings file", Game::Korvalinx,
+         {"--headless", "s.txt", "--frame-log", "config/korvalinx/settings.conf"}, ""},
+        {"the frame log on it by another way", Game::Classic,
+         {"--headless", "s.txt", "--frame-log", "config/./korvalinx//SETTINGS.CONF"}, ""},
+        {"the frame log through a link to it", Game::Classic, {"--headless", "s.txt", "--frame-log", "mine.conf"}, ""},
+        {"the frame log on a hard link to it", Game::Korvalinx, {"--headless", "s.txt", "--frame-log", "hard.conf"}, ""},
+        {"the window's recording on it", Game::Korvalinx, {"--record", "config/korvalinx/settings.conf"}, ""},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        const std::string table = "\"Anna      \",95\r\n";
+        const std::string list = "Anna\r\n 5 \r\n";
+        const std::string settings = "# mine\nvolume = 50\n";
+        test::writeFile(dir / "korvalin.bst", table);
+        test::writeFile(dir / "korva.bst", list);
+        fs::create_directories(dir / "config/korvalinx");
+        test::writeFile(dir / "config/korvalinx/settings.conf", settings);
+        fs::create_symlink("korvalin.ttl", dir / "ahead.png");
+        fs::create_symlink(".", dir / "here");
+        fs::create_symlink("config/korvalinx/settings.conf", dir / "mine.conf");
+        fs::create_hard_link(dir / "config/korvalinx/settings.conf", dir / "hard.conf");
+        test::writeFile(dir / "s.txt", c.script.empty() ? "at 1 key a\n" : c.script);
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        const auto result = test::runProgram(c.game, dir.path(), c.arguments);
+        unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(result.exitStatus, 2) << c.what << ": " << result.errorOutput;
+        EXPECT_NE(result.errorOutput.find("which the game reads"), std::string::npos) << c.what << result.errorOutput;
+        EXPECT_EQ(test::readFile(dir / "korvalin.bst"), table) << c.what;
+        EXPECT_EQ(test::readFile(dir / "korva.bst"), list) << c.what;
+        EXPECT_EQ(test::readFile(dir / "config/korvalinx/settings.conf"), settings) << c.what;
         EXPECT_FALSE(fs::exists(dir / "korvalin.ttl")) << c.what;
     }
 }

@@ -1,19 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what is read from good, damaged and missing files, that
 // a write replaces the file whole or not at all, and that only what the
 // player changed in the window is kept, never what the command line set.
+#include "host/files/save_lock.h"
 #include "host/settings/player_settings.h"
 #include "host/settings/settings_file.h"
+#include "support/file_size_limit.h"
 #include "support/game_runner.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -395,6 +403,155 @@ TEST(SettingsFile, ItsPlaceFollowsTheBaseDirectoryRules) {
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(host::settingsFilePath(), c.path);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Three games change one setting each, many times over, all at the same
+// moment: each game's last value of its setting is in the file afterwards.
+TEST(SettingsFile, GamesChangingSettingsAtOnceEachKeepTheirLastChange) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    test::writeFile(path, "# mine\nvolume = 100\nmute = no\nfullscreen = no\n");
+    constexpr int kChanges = 60;
+    std::vector<pid_t> games;
+    for (int game = 0; game < 3; ++game) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            games.push_back(pid);
+            continue;
+        }
+        std::string complaint;
+        const PlayerSettings atStart = host::readSettingsFile(path.string(), complaint);
+        host::SettingsFileKeeper keeper("game", path.string(), atStart);
+        PlayerSettings now = atStart;
+        for (int k = 1; k <= kChanges; ++k) {
+            if (game == 0) {
+                now.volume = k;
+                keeper.playerChanged(host::PlayerChange::Volume, now);
+            } else if (game == 1) {
+                now.mute = k % 2 == 0;
+                keeper.playerChanged(host::PlayerChange::Mute, now);
+            } else {
+                now.fullscreen = k % 2 == 0;
+                keeper.playerChanged(host::PlayerChange::Fullscreen, now);
+            }
+        }
+        _exit(0);
+    }
+    for (pid_t pid : games) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The volume game never touched the mute (it was off all along).
+    std::string complaint;
+    const PlayerSettings after = host::readSettingsFile(path.string(), complaint);
+    EXPECT_EQ(complaint, "");
+    EXPECT_EQ(after.volume, kChanges);
+    EXPECT_TRUE(after.mute);
+    EXPECT_TRUE(after.fullscreen);
+    EXPECT_EQ(test::readFile(path).rfind("# mine\n", 0), 0u) << "the player's own line stays";
+    expectOnlyTheFile(dir.path());
+}
+
+// A file as large as the games read stays one they read: an edit that would
+// make it larger is refused, and the file is left as it is.
+TEST(SettingsFile, NeverGrowsPastWhatTheGamesReadBack) {
+    struct Case {
+        size_t commentBytes;  // of the player's own comment line, LF included
+        bool written;
+    };
+    const std::string settingLines = "volume = 100\nmute = no\n";
+    for (const Case c : {Case{65536 - settingLines.size(), false}, Case{65536 - settingLines.size() - 1, true},
+                         Case{1000, true}}) {
+        test::ScratchDir dir;
+        const auto path = dir / "settings.conf";
+        const std::string before = "#" + std::string(c.commentBytes - 2, 'x') + "\n" + settingLines;
+        test::writeFile(path, before);
+        std::string complaint;
+        PlayerSettings settings = host::readSettingsFile(path.string(), complaint);
+        ASSERT_EQ(complaint, "") << before.size();
+        settings.mute = true;  // "no" becomes "yes": one byte more
+        std::string error;
+        EXPECT_EQ(host::updateSettingsFile(path.string(), settings, host::differingSettings(PlayerSettings{}, settings),
+                                           error),
+                  c.written)
+            << before.size();
+        if (!c.written) {
+            EXPECT_NE(error.find("would grow past 65536 bytes"), std::string::npos) << error;
+            EXPECT_EQ(test::readFile(path), before);
+        }
+        EXPECT_EQ(host::readSettingsFile(path.string(), complaint).mute, c.written) << before.size();
+        EXPECT_EQ(complaint, "") << "every file the games write, they read back";
+    }
+}
+
+// A settings file with a second name (a hard link, as a dotfile manager
+// makes): a change reaches both names, and a write that fails leaves both
+// as they were.
+TEST(SettingsFile, AFileOfSeveralNamesKeepsThemTheSame) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    const auto other = dir / "kept-elsewhere.conf";
+    test::writeFile(path, "# mine\nvolume = 100\n");
+    std::filesystem::create_hard_link(path, other);
+    PlayerSettings settings;
+    settings.volume = 40;
+    std::string error;
+    ASSERT_TRUE(host::updateSettingsFile(path.string(), settings, host::differingSettings(PlayerSettings{}, settings),
+                                         error))
+        << error;
+    EXPECT_EQ(test::readFile(path), "# mine\nvolume = 40\n");
+    EXPECT_EQ(test::readFile(other), "# mine\nvolume = 40\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+
+    // A disk that takes no more than 30 bytes of a file.
+    bool written = true;
+    {
+        const test::FileSizeLimit fullDisk(30);
+        written = host::updateSettingsFile(path.string(), unusual(), kAllSettings, error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(test::readFile(path), "# mine\nvolume = 40\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// While a change waits for another game's lock on the settings folder, the
+// window goes on answering (the lock's wait service runs), and a change the
+// player makes meanwhile reaches the file with the first once the lock is
+// let go.
+TEST(SettingsFile, AChangeMadeWhileASaveWaitsForTheLockIsKeptToo) {
+    test::ScratchDir dir;
+    const auto path = dir / "settings.conf";
+    test::writeFile(path, "volume = 100\nmute = no\n");
+    const int otherGame = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(otherGame, 0);
+    ASSERT_EQ(flock(otherGame, LOCK_EX), 0);
+    std::string complaint;
+    host::SettingsFileKeeper keeper("test", path.string(), host::readSettingsFile(path.string(), complaint));
+    PlayerSettings now;
+    int waits = 0;
+    host::setSaveLockWaitService([&](std::chrono::milliseconds) {
+        ++waits;
+        if (waits == 1) {
+            now.mute = true;  // F7 while the volume waits
+            keeper.playerChanged(host::PlayerChange::Mute, now);
+            EXPECT_EQ(test::readFile(path), "volume = 100\nmute = no\n") << "written while the lock is held";
+        }
+        if (waits == 3) flock(otherGame, LOCK_UN);
+    });
+    now.volume = 50;
+    keeper.playerChanged(host::PlayerChange::Volume, now);
+    host::setSaveLockWaitService(nullptr);
+    close(otherGame);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(test::readFile(path), "volume = 50\nmute = yes\n");
 }
 
 }  // namespace

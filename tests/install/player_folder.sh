@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make play` and `make clean` keep a player's tables out of the build
 # folder: the game runs in the per-user folder that the desktop entries use,
 # seeded with the title picture, and the command says where; tables that an
@@ -58,16 +59,17 @@ kept=$(find "$folder" -path "$folder/from-old-build-*/KORVA.BST")
 # scratch folder, so that nothing real is touched; a folder it would delete
 # that the test does not point there shows as a relative build... path).
 clean_folders="BUILD=$work/clean-a BUILD_ASAN=$work/clean-b BUILD_FUZZ=$work/clean-c BUILD_BENCH=$work/clean-d
-    BUILD_WEB=$work/clean-e BUILD_PLAY=$work/clean-f BUILD_WINDOWS=$work/clean-g BUILD_CLANG=$work/clean-h"
+    BUILD_WEB=$work/clean-e BUILD_PLAY=$work/clean-f BUILD_WINDOWS=$work/clean-g BUILD_CLANG=$work/clean-h
+    BUILD_DIST=$work/clean-i"
 # shellcheck disable=SC2086
 real=$(make -s -n -C "$source_dir" clean $clean_folders | tr ' ;' '\n\n' | grep -E '^build[-a-z]*/?$' | sort -u | tr '\n' ' ')
 [ -z "$real" ] || fail "make clean would delete the real $real; point its variable into the scratch folder here"
-for dir in a b c d e f g h; do mkdir -p "$work/clean-$dir/play"; done
+for dir in a b c d e f g h i i-check; do mkdir -p "$work/clean-$dir/play"; done
 printf 'a table\r\n' > "$work/clean-c/play/Korvalin.Bst"
 rm "$folder/korvalin.bst"
 # shellcheck disable=SC2086
 make -s -C "$source_dir" clean $clean_folders >/dev/null 2>&1 || fail "make clean failed"
-for dir in a b c d e f g h; do [ ! -e "$work/clean-$dir" ] || fail "make clean left $work/clean-$dir"; done
+for dir in a b c d e f g h i i-check; do [ ! -e "$work/clean-$dir" ] || fail "make clean left $work/clean-$dir"; done
 [ "$(cat "$folder/Korvalin.Bst")" = "$(printf 'a table\r\n')" ] || fail "make clean did not keep the table"
 
 # The libraries built for Windows stay; the rest of that folder goes.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The stages of make test and their summary (tools/test-stages.sh): a stage's
 # tests are counted as passed, failed and skipped; a step that cannot be done
 # (a download, a build) counts as one failure of its stage, told in one line

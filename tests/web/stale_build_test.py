@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The browser tests refuse a web build older than the sources it is made
 of, with a line that names the command bringing it up to date: a source of
 the programs changed after they were linked, or a page file that differs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the window tests: a private virtual X server, the game started
 # in a scratch folder, key presses through the X server and captures of the
 # window read with od and awk (nothing beyond xvfb, xdotool and x11-apps).
@@ -637,11 +638,12 @@ expect_same() {
     echo "$1: the same ($(wc -c <"$2") bytes)"
 }
 
-# expect_only_files DIR FILE...: DIR holds these files and no others.
+# expect_only_files DIR FILE...: DIR holds these files and no others (but
+# the folder's save lock, which a Windows game keeps where it has saved).
 expect_only_files() {
     local dir=$1 found wanted
     shift
-    found=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+    found=$(cd "$dir" && ls -A | { grep -vx '.korvalinx.lock' || true; } | sort | tr '\n' ' ')
     wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
     [ "$found" = "$wanted" ] || fail "$dir holds '$found', not '$wanted'"
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows edition under Wine plays the same game as the native build:
 each headless script is played by both, and both must end with the same exit
 status and write the same files — shots equal pixel for pixel and palette
@@ -73,8 +74,9 @@ def play(command, case, folder, stdin_script=None):
             print("    %s: %s" % (" ".join(command), done.stderr.decode(errors="replace").strip()))
             break
     files = {}
+    # The folder's save lock: on Windows every folder a game saves in keeps it.
     for name in sorted(os.listdir(folder)):
-        if name not in given:
+        if name not in given and name != ".korvalinx.lock":
             with open(os.path.join(folder, name), "rb") as f:
                 files[name] = f.read()
     return status, files
