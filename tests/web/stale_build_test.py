@@ -41,6 +41,9 @@ def make_tree(root):
         write(os.path.join(build, name), "page " + name + (" stamped" if name == "service_worker.js" else ""), 2000)
     for name in PROGRAMS:
         write(os.path.join(build, name), "linked", 2000)
+    # A page file that the build fills in.
+    write(os.path.join(source, web_support.PAGE_DIR, "index.html"), "Korva Linx @PROJECT_VERSION@ · @HOME@\n", 1000)
+    write(os.path.join(build, "index.html"), "Korva Linx 1.0.0 · https://example.org\n", 2000)
     return source, build
 
 
@@ -67,6 +70,10 @@ CASES = [
                                                                    (3000, 3000)), None),
     ("a new page file not in the build", lambda s, b: write(os.path.join(s, web_support.PAGE_DIR, "extra.css"), "x", 1000),
      "host/web/page/extra.css is not in the build"),
+    ("a page file filled in by the build, its text as it is", lambda s, b: None, None),
+    ("a page file filled in by the build, its text edited since",
+     lambda s, b: write(os.path.join(s, web_support.PAGE_DIR, "index.html"), "Korva Linx @PROJECT_VERSION@!\n", 1000),
+     "host/web/page/index.html differs"),
     ("a program missing", lambda s, b: os.remove(os.path.join(b, "korvalinx.wasm")), "korvalinx.wasm is missing"),
 ]
 

@@ -71,9 +71,19 @@ def stale_web_build(web_build, source_dir=SOURCE_DIR):
         if not os.path.exists(copy):
             return "%s/%s is not in the build" % (PAGE_DIR, name)
         with open(copy, "rb") as f:
-            if f.read() != source:
+            if not same_page_file(source, f.read()):
                 return "%s/%s differs from its copy in the build" % (PAGE_DIR, name)
     return None
+
+
+def same_page_file(source, copy):
+    """Whether copy is source as the build copies it: byte for byte, but
+    for each @NAME@ the build fills in (the version, the project's address)."""
+    if not re.search(rb"@[A-Za-z_]+@", source):
+        return copy == source
+    pattern = b"".join(re.escape(part) if i % 2 == 0 else rb"[^\n]*"
+                       for i, part in enumerate(re.split(rb"(@[A-Za-z_]+@)", source)))
+    return re.fullmatch(pattern, copy, re.S) is not None
 
 
 def require_web_build(web_build, program="korvalinx", source_dir=SOURCE_DIR):
