@@ -290,26 +290,37 @@ def korvalinx_run(server, check):
         browser.close()
 
 
-def circle_after(browser, player, finger, dx):
+def circle_held(browser, player, finger):
+    """The circle's place in a picture taken with the run paused: a loaded
+    machine may take its time over a picture, and the first circle that
+    falls on it would end the run meanwhile."""
+    finger.tap(KEY["Pause"])
+    wait_state(browser, "paused", "the pause")
+    x = touch.circle_x(player.picture())
+    finger.tap(KEY["Pause"])
+    wait_state(browser, "playing", "the run again")
+    return x
+
+
+def circle_after(browser, player, finger, dx, frames=24):
+    """The circle's place a few frames after a drag."""
     finger.drag_picture(dx)
-    time.sleep(0.4)
-    return touch.circle_x(player.picture())
+    browser.frames(frames)
+    return circle_held(browser, player, finger)
 
 
 def circle_at_rest(browser, player, finger, dx):
-    """The circle's place once it has come to rest after a drag: two
-    pictures in a row that show it at the same place."""
+    """The circle's place once it has come to rest after a drag: two looks
+    in a row at the same place."""
     finger.drag_picture(dx)
-    last = [None]
-
-    def at_rest(view):
-        x, before = touch.circle_x(view), last[0]
-        last[0] = x
-        return x is not None and before is not None and abs(x - before) < 1
-    try:
-        return touch.circle_x(play.wait_until("the circle to come to rest", at_rest, player, play.PATIENCE_S))
-    except AssertionError:
-        return last[0]
+    last = None
+    deadline = time.monotonic() + play.PATIENCE_S
+    while True:
+        browser.frames(12)
+        x = circle_held(browser, player, finger)
+        if (x is not None and last is not None and abs(x - last) < 1) or time.monotonic() > deadline:
+            return x
+        last = x
 
 
 def start_classic_run(browser, finger):
