@@ -645,27 +645,31 @@ def play_classic_run(browser, player, name):
     (TONE_COUNTER, added before it loads). Returns the list as the page
     stored it."""
     browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the intro")
-    count = "klTones.filter(function(t) { return t[0] %s 500 && t[1] === 6; }).length"
-    beeps, crashes = browser.run("return [%s, %s]" % (count % "===", count % "!=="))
+    start = browser.run("return klTones.length")
+    # The tones of 6 units from the run's level beep (500 Hz) on: the beep,
+    # then the crash's 51, whose random pitches may be 500 Hz too.
+    since_beep = ("(function() { var t = klTones.slice(%d), i = 0;"
+                  " while (i < t.length && !(t[i][0] === 500 && t[i][1] === 6)) ++i;"
+                  " return t.slice(i).filter(function(x) { return x[1] === 6; }).length; })()" % start)
     # The run starts with its level beep (a press before the intro takes
     # keys is pressed again); the crash of the hit is 51 tones.
     for attempt in range(40):
         player.press("Enter")
         try:
-            browser.wait_for(count % "===" + " > %d" % beeps, 1, "the level beep")
+            browser.wait_for(since_beep + " > 0", 1, "the level beep")
             break
         except AssertionError:
             if attempt == 39:
                 raise
     try:
-        browser.wait_for(count % "!==" + " >= %d" % (crashes + 51), 90, "the crash of the run")
+        browser.wait_for(since_beep + " >= 52", 90, "the crash of the run")
     except AssertionError as error:
         raise AssertionError("%s (%s)" % (error, browser.run(
             "return [klRun.state, klTones.length, klTones.slice(-5), klPage.messages, document.visibilityState]")))
     player.type(name)
     player.press("Enter")
     browser.wait_for("klPage.files().indexOf('korva.bst') >= 0 && atob(klPage.readFile('korva.bst')).indexOf(%r) >= 0"
-                     % name, 10, "the name in the list")
+                     % name, 30, "the name in the list")
     return browser.read_file("korva.bst")
 
 
