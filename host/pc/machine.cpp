@@ -1,5 +1,8 @@
 #include "host/pc/machine.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace host {
 
 bool KeyBuffer::push(BiosKey key) {
@@ -22,7 +25,10 @@ constinit Machine machineRecord;
 
 void resetMachine() {
     Machine& m = machine();
-    m = Machine{};
+    // Built again where it stands: an assignment from a temporary would put
+    // the whole record (its video memories) on the stack first.
+    static_assert(std::is_trivially_destructible_v<Machine>);
+    std::construct_at(&m);
     setVideoMode(VideoMode::Text80x25);
 }
 
