@@ -45,13 +45,16 @@ constexpr bool kSanitized = false;
 // 50 µs to 100 µs, and several zygotes fork side by side.
 constexpr int kWorkersPerZygote = 4;
 
-// The one message on the control socket, and the zygote's to the child it
-// hands a job to: a job, with its request (a sealed memory file) and the
-// socket for its answer as descriptors.
+// The one message from the server on the control socket, which the
+// zygote's waiting children read (each message reaches one of them): a job,
+// with its request (a sealed memory file) and the socket for its answer as
+// descriptors.
 struct JobHeader {
     uint32_t magic;
 };
 constexpr uint32_t kJobMagic = 0x4b4c5250;
+// A child's word to its zygote that it took a job, with the answer's socket.
+constexpr uint32_t kTakenMagic = 0x4b4c5254;
 
 // The zygote's first message on the control socket: it runs; or, from the
 // replayer program's start, that it could not be started (with errno).
@@ -102,8 +105,10 @@ bool sendWithFds(int socket, const void* data, size_t size, const int* fds, int 
     }
 }
 
-// Reads a job message; false at the end of the control socket.
-bool receiveJob(int socket, int fds[2]) {
+// Reads a message of the kind magic with count descriptors; false at the
+// end of the socket. Other messages are passed over, and what came with
+// them closed.
+bool receiveWithFds(int socket, uint32_t magic, int* fds, int count) {
     for (;;) {
         JobHeader header{};
         iovec part{&header, sizeof header};
@@ -116,25 +121,26 @@ bool receiveJob(int socket, int fds[2]) {
         const ssize_t got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
-        int count = 0;
+        int received[2] = {-1, -1};
+        int found = 0;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
             if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-            count = static_cast<int>((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
-            if (count == 2) std::memcpy(fds, CMSG_DATA(c), sizeof(int) * 2);
+            found = static_cast<int>((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+            if (found <= 2) std::memcpy(received, CMSG_DATA(c), sizeof(int) * static_cast<size_t>(found));
         }
-        if (count == 2 && header.magic == kJobMagic) return true;
-        // Not a job of ours: whatever came with it is closed.
-        if (count == 2) {
-            close(fds[0]);
-            close(fds[1]);
+        if (found == count && got == sizeof header && header.magic == magic) {
+            std::memcpy(fds, received, sizeof(int) * static_cast<size_t>(count));
+            return true;
         }
+        for (int i = 0; i < found && i < 2; ++i) close(received[i]);
     }
 }
 
-bool readAll(int fd, std::string& out) {
+// The whole file from its start, wherever its offset stands.
+bool readWhole(int fd, std::string& out) {
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
@@ -204,13 +210,15 @@ void faultInWhileWaiting() {
     }
 }
 
-// In a fresh child, before its job is known: everything but the socket the
-// zygote hands the job over on closed, standard input, output and error on
-// /dev/null (the game's own lines about a recording go nowhere, and nothing
-// of the server's shows through), the limits; then the job's request from
-// memory, nothing more from outside but the answer's socket, and no new
-// descriptor; the job.
-[[noreturn]] void runChild(const ReplayLimits& limits, ReplayJob job, int channel, int nullFd, pid_t zygote) {
+// In a fresh child, before its job is known: everything but the zygote's
+// sockets closed (the jobs' and this child's own channel), standard input,
+// output and error on /dev/null (the game's own lines about a recording go
+// nowhere, and nothing of the server's shows through), the limits. Then the
+// first job that comes; the zygote told, and its sockets closed, before
+// anything of the job is read: then the job's request from memory, nothing
+// more from outside but the answer's socket, and no new descriptor; the job.
+[[noreturn]] void runChild(const ReplayLimits& limits, ReplayJob job, int jobs, int channel, int nullFd,
+                           pid_t zygote) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != zygote) _exit(119);  // the zygote ended before the line above
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
@@ -222,10 +230,11 @@ void faultInWhileWaiting() {
     dup2(nullFd, 0);
     dup2(nullFd, 1);
     dup2(nullFd, 2);
-    constexpr int kHigh = 1000;
-    if (dup2(channel, kHigh) < 0) _exit(120);
-    close_range(3, kHigh - 1, 0);
-    close_range(kHigh + 1, ~0U, 0);
+    constexpr int kJobs = 1000;
+    constexpr int kChannel = 1001;
+    if (dup2(jobs, kJobs) < 0 || dup2(channel, kChannel) < 0) _exit(120);
+    close_range(3, kJobs - 1, 0);
+    close_range(kChannel + 1, ~0U, 0);
     // The CPU time counts from here, the wait for the job (which takes none)
     // and the faults taken beforehand with it.
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1);
@@ -233,24 +242,25 @@ void faultInWhileWaiting() {
     setLimit(RLIMIT_FSIZE, 0, 0);    // no byte written to any file
     setLimit(RLIMIT_NPROC, 0, 0);    // no process of its own
     setLimit(RLIMIT_CORE, 0, 0);
-    faultInWhileWaiting();
+    // Unless a job is there already (the others' children all busy).
+    pollfd jobWaiting{kJobs, POLLIN, 0};
+    if (poll(&jobWaiting, 1, 0) == 0) faultInWhileWaiting();
 
+    // The request and the answer's socket come as the lowest free
+    // descriptors, 3 and 4.
     int fds[2] = {-1, -1};
-    if (!receiveJob(kHigh, fds)) _exit(0);  // the zygote ends
-    // The two descriptors of the job at 3 and 4, and nothing else open.
-    if (dup2(fds[0], kHigh + 1) < 0 || dup2(fds[1], kHigh + 2) < 0) _exit(120);
-    close_range(3, kHigh, 0);
-    close_range(kHigh + 3, ~0U, 0);
-    dup2(kHigh + 1, 3);
-    dup2(kHigh + 2, 4);
-    close(kHigh + 1);
-    close(kHigh + 2);
+    if (!receiveWithFds(kJobs, kJobMagic, fds, 2)) _exit(0);  // the server ends
+    const JobHeader taken{kTakenMagic};
+    if (!sendWithFds(kChannel, &taken, sizeof taken, &fds[1], 1)) _exit(125);
+    close(kJobs);
+    close(kChannel);
+    const int requestFd = fds[0];
+    const int answerFd = fds[1];
     std::string request;
-    lseek(3, 0, SEEK_SET);
-    if (!readAll(3, request)) _exit(121);
-    close(3);
-    // 0, 1, 2 and the answer's 4 are open: no new descriptor, so no file,
-    // socket or pipe can be opened (nor any descriptor received).
+    if (!readWhole(requestFd, request)) _exit(121);
+    close(requestFd);
+    // 0, 1, 2 and the answer's socket are open: no new descriptor, so no
+    // file, socket or pipe can be opened (nor any descriptor received).
     const rlim_t descriptors = kSanitized ? 16 : 3;
     setLimit(RLIMIT_NOFILE, descriptors, descriptors);
 
@@ -269,15 +279,16 @@ void faultInWhileWaiting() {
     std::string message(1 + sizeof cpuUs, kAnswerMessage);
     std::memcpy(message.data() + 1, &cpuUs, sizeof cpuUs);
     message += answer;
-    if (send(4, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) _exit(124);
+    if (send(answerFd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size()))
+        _exit(124);
     _exit(0);
 }
 
-// A child of the zygote: waiting for its job on channel, or running one
-// whose answer goes to answerFd.
+// A child of the zygote: waiting for a job (its channel open), or running
+// one whose answer goes to answerFd.
 struct Child {
-    int channel = -1;  // while waiting
-    int answerFd = -1; // once running
+    int channel = -1;   // while waiting
+    int answerFd = -1;  // once running
     int64_t startUs = 0;
     int64_t deadlineUs = 0;
     bool killedForTime = false;
@@ -286,10 +297,12 @@ struct Child {
 
 }  // namespace
 
-// The zygote's loop: jobs in from the control socket, each handed to a
-// child forked before it came (so that no job waits for a fork), which is
-// then replaced; children reaped and reported. Ends, with every child, when
-// the server closes its end of the control socket.
+// The zygote's loop. Its waiting children read the jobs from the control
+// socket themselves, so that a job never waits for the zygote, nor for a
+// fork: each says when it took one, and the zygote starts its clock and
+// forks the next. Children are reaped and, when they sent no answer,
+// reported. Ends, with every child, when the server closes its end of the
+// control socket.
 void serveReplays(const ReplayLimits& limits, ReplayJob job, int control) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGPIPE, SIG_IGN);
@@ -312,7 +325,7 @@ void serveReplays(const ReplayLimits& limits, ReplayJob job, int control) {
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
         const pid_t pid = fork();
-        if (pid == 0) runChild(limits, job, pair[1], nullFd, zygote);
+        if (pid == 0) runChild(limits, job, control, pair[1], nullFd, zygote);
         close(pair[1]);
         if (pid < 0) {
             close(pair[0]);
@@ -322,34 +335,17 @@ void serveReplays(const ReplayLimits& limits, ReplayJob job, int control) {
         ++waitingChildren;
         return true;
     };
-    // Hands a job to a waiting child (forked now if none waits); false when
-    // no child takes it.
-    auto handOver = [&](const int fds[2]) -> bool {
-        for (int tries = 0; tries < 3; ++tries) {
-            auto waiting = std::find_if(children.begin(), children.end(),
-                                        [](const auto& entry) { return !entry.second.running(); });
-            if (waiting == children.end()) {
-                if (!forkWaitingChild()) return false;
-                continue;
-            }
-            Child& child = waiting->second;
-            const JobHeader header{kJobMagic};
-            const bool sent = sendWithFds(child.channel, &header, sizeof header, fds, 2);
-            close(child.channel);
-            child.channel = -1;
-            --waitingChildren;
-            if (!sent) {
-                // Gone while it waited: reaped as any child, reported to nobody.
-                kill(waiting->first, SIGKILL);
-                children.erase(waiting);
-                continue;
-            }
-            child.answerFd = fds[1];
-            child.startUs = nowUs();
-            child.deadlineUs = child.startUs + int64_t{limits.wallMs} * 1000;
-            return true;
-        }
-        return false;
+    // A waiting child's word that it took a job (or its end).
+    auto takeWord = [&](Child& child) {
+        int answerFd = -1;
+        const bool taken = receiveWithFds(child.channel, kTakenMagic, &answerFd, 1);
+        close(child.channel);
+        child.channel = -1;
+        --waitingChildren;
+        if (!taken) return;  // it ended, and is reaped as it ends
+        child.answerFd = answerFd;
+        child.startUs = nowUs();
+        child.deadlineUs = child.startUs + int64_t{limits.wallMs} * 1000;
     };
 
     auto reap = [&] {
@@ -361,28 +357,28 @@ void serveReplays(const ReplayLimits& limits, ReplayJob job, int control) {
             auto found = children.find(pid);
             if (found == children.end()) continue;
             Child& child = found->second;
-            if (!child.running()) {
+            if (child.channel >= 0) {
                 close(child.channel);
                 --waitingChildren;
-                children.erase(found);
-                continue;
             }
-            EndReport report{};
-            if (child.killedForTime) {
-                report.how = 2;
-            } else if (WIFSIGNALED(status)) {
-                report.how = 1;
-                report.code = WTERMSIG(status);
-            } else {
-                report.code = WEXITSTATUS(status);
+            if (child.running()) {
+                EndReport report{};
+                if (child.killedForTime) {
+                    report.how = 2;
+                } else if (WIFSIGNALED(status)) {
+                    report.how = 1;
+                    report.code = WTERMSIG(status);
+                } else {
+                    report.code = WEXITSTATUS(status);
+                }
+                report.cpuUs = cpuUsOf(usage);
+                report.wallUs = nowUs() - child.startUs;
+                char message[1 + sizeof report];
+                message[0] = kEndMessage;
+                std::memcpy(message + 1, &report, sizeof report);
+                send(child.answerFd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
+                close(child.answerFd);
             }
-            report.cpuUs = cpuUsOf(usage);
-            report.wallUs = nowUs() - child.startUs;
-            char message[1 + sizeof report];
-            message[0] = kEndMessage;
-            std::memcpy(message + 1, &report, sizeof report);
-            send(child.answerFd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
-            close(child.answerFd);
             children.erase(found);
         }
     };
@@ -391,9 +387,17 @@ void serveReplays(const ReplayLimits& limits, ReplayJob job, int control) {
     const char running = kReadyMessage;
     if (send(control, &running, 1, MSG_NOSIGNAL) != 1) _exit(1);
     int64_t retryForkUs = 0;  // after a fork that failed
+    std::vector<pollfd> watched;
+    std::vector<pid_t> watchedChildren;
     while (!serverGone || !children.empty()) {
+        // The children for the next jobs.
+        while (!serverGone && waitingChildren < childrenToWait && nowUs() >= retryForkUs) {
+            if (!forkWaitingChild()) retryForkUs = nowUs() + 100000;
+        }
         int timeoutMs = -1;
         const int64_t now = nowUs();
+        if (!serverGone && waitingChildren < childrenToWait)
+            timeoutMs = static_cast<int>(std::max<int64_t>(retryForkUs - now, 0) / 1000) + 1;
         for (auto& [pid, child] : children) {
             if (!child.running() || child.killedForTime) continue;
             if (child.deadlineUs <= now) {
@@ -404,34 +408,34 @@ void serveReplays(const ReplayLimits& limits, ReplayJob job, int control) {
             const int left = static_cast<int>((child.deadlineUs - now + 999) / 1000);
             if (timeoutMs < 0 || left < timeoutMs) timeoutMs = left;
         }
-        // Short of waiting children: one is forked once no job is pending,
-        // so that a job is never held up by the forks for those after it.
-        const bool forkNext = !serverGone && waitingChildren < childrenToWait;
-        if (forkNext) {
-            const int retryMs = static_cast<int>(std::max<int64_t>(retryForkUs - now, 0) / 1000);
-            if (timeoutMs < 0 || retryMs < timeoutMs) timeoutMs = retryMs;
+        // The signals of ended children; the server's end of the control
+        // socket (its jobs are the children's to read: only its hang-up
+        // counts here); each waiting child's channel.
+        watched.assign({{childFd, POLLIN, 0}, {serverGone ? -1 : control, 0, 0}});
+        watchedChildren.assign({0, 0});
+        for (auto& [pid, child] : children) {
+            if (child.channel < 0) continue;
+            watched.push_back({child.channel, POLLIN, 0});
+            watchedChildren.push_back(pid);
         }
-        pollfd waiting[2] = {{childFd, POLLIN, 0}, {serverGone ? -1 : control, POLLIN, 0}};
-        const int ready = poll(waiting, 2, timeoutMs);
+        const int ready = poll(watched.data(), watched.size(), timeoutMs);
         if (ready < 0 && errno != EINTR) _exit(1);
-        if (waiting[0].revents & POLLIN) {
+        if (ready <= 0) continue;
+        for (size_t i = 2; i < watched.size(); ++i) {
+            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            auto found = children.find(watchedChildren[i]);
+            if (found != children.end() && found->second.channel == watched[i].fd)
+                takeWord(found->second);
+        }
+        if (watched[0].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(childFd, &info, sizeof info) > 0) {
             }
         }
         reap();
-        if (!serverGone && (waiting[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            int fds[2] = {-1, -1};
-            if (!receiveJob(control, fds)) {
-                serverGone = true;
-                for (auto& [pid, child] : children) kill(pid, SIGKILL);
-                continue;
-            }
-            const bool handed = handOver(fds);
-            close(fds[0]);
-            if (!handed) close(fds[1]);  // the server reads the end of its socket: a crash
-        } else if (forkNext && nowUs() >= retryForkUs && !forkWaitingChild()) {
-            retryForkUs = nowUs() + 100000;
+        if (!serverGone && (watched[1].revents & (POLLHUP | POLLERR))) {
+            serverGone = true;
+            for (auto& [pid, child] : children) kill(pid, SIGKILL);
         }
     }
     _exit(0);
