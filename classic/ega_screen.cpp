@@ -32,34 +32,36 @@ void fillSpan(int x1, int x2, int y, uint8_t colour) {
     host::fillEgaRun(kWidth * y + left, colour, right - left + 1);
 }
 
-// Bresenham between two points on the screen (so is every point between).
-void drawLineOnScreen(int x1, int y1, int x2, int y2, uint8_t colour) {
+// Bresenham from the first end to the second, both included, over the
+// whole integer range: put(x, y) for each point.
+template <typename Put>
+void walkLine(int x1, int y1, int x2, int y2, Put&& put) {
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1;
-    const int stepY = y1 < y2 ? kWidth : -kWidth;
+    const int stepY = y1 < y2 ? 1 : -1;
     int error = dx + dy;
-    int offset = kWidth * y1 + x1;
-    const int last = kWidth * y2 + x2;
+    int x = x1;
+    int y = y1;
     for (;;) {
-        host::storeEga(offset, colour);
-        if (offset == last) return;
+        put(x, y);
+        if (x == x2 && y == y2) return;
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
-            offset += stepX;
+            x += stepX;
         }
         if (twice <= dx) {
             error += dx;
-            offset += stepY;
+            y += stepY;
         }
     }
 }
 
-// Bresenham over the whole integer range; off-screen pixels are skipped one
-// by one so that the visible part is exactly the part of the full line. A
-// row or a column is its clipped span, and a line wholly on the screen needs
-// no test per pixel: the play field redraws its grid at every pass.
+// Off-screen pixels are skipped one by one, so that the visible part is
+// exactly the part of the full line. A row or a column is its clipped span,
+// and a line between two points on the screen (so is every point between)
+// needs no test per pixel: the play field redraws its grid at every pass.
 void drawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
     if (y1 == y2) {
         fillSpan(x1, x2, y1, colour);
@@ -73,28 +75,9 @@ void drawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
         return;
     }
     if (onScreen(x1, y1) && onScreen(x2, y2)) {
-        drawLineOnScreen(x1, y1, x2, y2, colour);
-        return;
-    }
-    int dx = std::abs(x2 - x1);
-    int dy = -std::abs(y2 - y1);
-    int stepX = x1 < x2 ? 1 : -1;
-    int stepY = y1 < y2 ? 1 : -1;
-    int error = dx + dy;
-    int x = x1;
-    int y = y1;
-    for (;;) {
-        plot(x, y, colour);
-        if (x == x2 && y == y2) return;
-        int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += stepX;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += stepY;
-        }
+        walkLine(x1, y1, x2, y2, [colour](int x, int y) { host::storeEga(kWidth * y + x, colour); });
+    } else {
+        walkLine(x1, y1, x2, y2, [colour](int x, int y) { plot(x, y, colour); });
     }
 }
 
