@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two commands do everything on a fresh Debian or Ubuntu machine:
 #   make play   install what is missing, build, and play korvalinx in the
 #               per-user folder where the installed game keeps its tables
@@ -16,6 +17,9 @@
 #               with a ZIP and an installer (docs/windows.md)
 #   make windows-test  build that and the native tests, and run the
 #               Windows tests (under Wine)
+#   make release  every edition of the commit checked out, with its source
+#               archive, checksums and manifests, into dist/; release-check
+#               makes it twice and compares the bytes (docs/releasing.md)
 #
 # Each purpose has a build folder of its own, so that switching between them
 # rebuilds nothing. Builds are quiet: V=1 shows every command.
@@ -27,6 +31,8 @@ BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-release
 BUILD_WEB  ?= build-web
 BUILD_WINDOWS ?= build-windows
+BUILD_DIST ?= build-dist
+DIST       ?= dist
 PORT       ?= 8080
 HOST       ?= 127.0.0.1
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -66,23 +72,33 @@ WEB_PACKAGES   := cmake make g++ libpng-dev emscripten node-acorn
 # postgresql: a server the world table's tests start for themselves; openssl:
 # the certificate of their HTTPS case; curl: what a window test sent, as the
 # server shows it.
+# git, zip, unzip: the licence lines of the tracked files, the release's ZIPs.
 TEST_PACKAGES  := $(PACKAGE_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils evilwm \
                   clang libclang-rt-dev desktop-file-utils appstream lintian man-db util-linux iproute2 postgresql openssl curl \
+                  git zip unzip \
                   $(WEB_PACKAGES) chromium chromium-driver python3-selenium
 
 # MinGW-w64 and Wine (which runs the build's tools), makensis, and dpkg-dev
-# to unpack the sources of SDL2 and libpng.
+# to unpack the sources of SDL2 and libpng; zip packs the ZIP.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev \
-                    wine wine64 nsis dpkg-dev
+                    wine wine64 nsis dpkg-dev zip
 # The Windows tests: the native tests' build (GoogleTest), a virtual X
-# server and what drives and captures its windows, Python.
-WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
+# server and what drives and captures its windows, Python, and unzip to look
+# into the ZIP.
+WINDOWS_TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3 unzip
+
+# A release builds every edition; zip packs the web edition's site, unzip
+# shows what differs between two.
+RELEASE_PACKAGES := $(sort $(PACKAGE_PACKAGES) $(WEB_PACKAGES) $(WINDOWS_PACKAGES) git zip unzip)
+# The Windows libraries a release copies rather than builds again: those of
+# `make windows`, once it has built them.
+WINDOWS_DEPS ?= $(patsubst %/prefix/.complete,%,$(wildcard $(abspath $(BUILD_WINDOWS))/deps/prefix/.complete))
 
 # Emscripten's JavaScript optimizer needs the acorn module. Debian's own node
 # finds Debian's node modules by itself; a node from elsewhere is shown them.
 WEB_ENV = NODE_PATH="$$(dirname "$$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn$$')")$${NODE_PATH:+:$$NODE_PATH}"
 
-.PHONY: windows windows-test windows-stage deps-windows deps-windows-test play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
+.PHONY: release release-check deps-release windows windows-test windows-stage deps-windows deps-windows-test play play-classic build server test test-build bench package web serve web-build deps deps-test deps-bench deps-package deps-web clean
 
 # The game runs in $XDG_DATA_HOME/korvalinx (~/.local/share/korvalinx), as the
 # desktop entries run it, so no table is kept in the build folder.
@@ -170,6 +186,17 @@ windows-stage: windows
 	$(call configure,$(BUILD_WINDOWS),-DKL_NATIVE_BUILD=$(abspath $(BUILD)))
 	$(call compile,$(BUILD_WINDOWS),KL_WINEPREFIX=$(abspath $(BUILD_WINDOWS))/wine)
 	$(call stage,windows,$(BUILD_WINDOWS),-L windows)
+
+# The release is built from the commit's source archive in $(BUILD_DIST)/,
+# whatever the working tree holds; release-check in $(BUILD_DIST)-check/.
+release: deps-release
+	@$(WEB_ENV) JOBS=$(JOBS) KL_WINDOWS_DEPS=$(WINDOWS_DEPS) sh tools/release/release.sh $(BUILD_DIST) $(DIST)
+
+release-check: deps-release
+	@$(WEB_ENV) JOBS=$(JOBS) KL_WINDOWS_DEPS=$(WINDOWS_DEPS) sh tools/release/release-check.sh $(BUILD_DIST)-check
+
+deps-release:
+	@sh tools/install-packages.sh $(RELEASE_PACKAGES)
 
 deps-windows:
 	@sh tools/install-packages.sh $(WINDOWS_PACKAGES)

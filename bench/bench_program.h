@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a benchmark's body as a program on either back end: headless, on the
 // virtual clock (nothing waits, so the figure is the cost of the code), or in
 // a real window with real pacing (the figures are then the step periods and

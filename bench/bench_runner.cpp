@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one program to its end and reports what it cost: wall time, CPU time,
 // peak memory, and from a frame log the distribution of step periods.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many passes of the classic play loop korvalinx-classic makes per
 // second: runs the real pass (clock, player, grid, drop, hit test, keys) in a
 // loop.

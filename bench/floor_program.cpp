@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor that the window figures of the games are measured against: a
 // plain SDL program of its own, sharing no code with the games, that does
 // the least their menu has to do.

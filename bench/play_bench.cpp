@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many frames of play korvalinx draws per second: runs the real frame code
 // (steering, grid, ball, square, stars, clock, hit test, keys) in a loop.
 //

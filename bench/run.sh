@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark against the programs in BUILD_DIR (default: build; a
 # Release build gives the figures worth quoting) and prints the figures of
 # each, then one Markdown table: figure, goal, measured, met. The table is

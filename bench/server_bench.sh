@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The world table's figures (bench/run.sh runs this): verified submissions
 # per second and their latency at 1, 4 and 16 clients, with SQLite and with
 # PostgreSQL, for korvalinx-server and for its floor (bench_server_floor:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the world table's figures: the same HTTP library, the same
 // parsing and checks of a submission and the same rows stored the same way
 // in the same database, but no replay: the run stored is the one the

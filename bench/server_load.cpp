@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends runs to a world table (or its floor) from several clients at once
 // over loopback and prints the figures: verified submissions per second and
 // the latency of each, p50 and p99. With --cost instead: what a replay

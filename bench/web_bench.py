@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The figures of the browser build, in Debian's headless Chromium (software
 rendering, as on a machine without a GPU): what the page of one game loads,
 compressed (its worker and manifest too, where it has them); the time from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classic game: its outer cycle, the state of a run and the operations of
 // its screens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's once-a-second clock event. While enabled, every 18 ticks of the
 // system clock mark it due; the play loop takes the mark at one point of each
 // pass. Ticks that fall due while nobody looks (a pause) give one mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 320x200 16-colour graphics screen of the classic game and its drawing
 // primitives. Pixels outside the screen are skipped.
 #pragma once

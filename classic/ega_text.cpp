@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/ega_screen.h"
 
 #include "host/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/line_input.h"
 
 #include "classic/ega_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line typed at the keyboard and echoed on the graphics screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/play_run.h"
 
 #include "classic/classic_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of a classic run: its start, one pass of the play loop, the
 // clock handler and the three endings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 80x25 colour text screen of the classic game. Rows and columns count
 // from 1; an attribute has the foreground in bits 0-3, the background in 4-6.
 // Cells outside the screen are skipped.

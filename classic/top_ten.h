@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classic game's top-ten list and its file korva.bst.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` and the Debian package put in place: both programs,
 # the starter that runs them in the per-user folder, the title picture, the
 # desktop entries, the icon in every hicolor size, the AppStream metadata, the
@@ -48,7 +49,10 @@ foreach(size IN LISTS KL_ICON_SIZES)
   install(FILES ${KL_ICON_DIR}/${size}x${size}/apps/korvalinx.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES data/metainfo/io.github.korvalinx.korvalinx.metainfo.xml
+# The AppStream metadata with the home page and the changelog's releases.
+configure_file(data/metainfo/io.github.korvalinx.korvalinx.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/generated/io.github.korvalinx.korvalinx.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/io.github.korvalinx.korvalinx.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -66,6 +70,8 @@ set(KL_WORK_DIR [[${CMAKE_BINARY_DIR}/installing/documents]])
 set(KL_GZIP [[${KL_GZIP}]])
 set(KL_VERSION [[${PROJECT_VERSION}]])
 set(KL_DATE [[${KL_RELEASE_DATE}]])
+set(KL_COPYRIGHT [[${KL_COPYRIGHT}]])
+set(KL_HOMEPAGE [[${CMAKE_PROJECT_HOMEPAGE_URL}]])
 set(KL_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
 set(KL_MANDIR [[${CMAKE_INSTALL_MANDIR}]])
 set(KL_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` (see install.cmake): the desktop entries, which
 # start the installed starter by its full path, so that they work when its
 # folder is not on the PATH.

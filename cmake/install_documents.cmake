@@ -1,9 +1,11 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` (see install.cmake): the manual pages, compressed
 # as Debian wants them (korvalinx-start is described in korvalinx(6)), and in
-# share/doc the copyright of the whole (the project's, then the fonts' with
-# their licence text) and the changelog.
+# share/doc the copyright of the whole (Debian's machine-readable form: the
+# project's, then the fonts' with their licence text) and the changelog.
 include("${CMAKE_CURRENT_LIST_DIR}/install_paths.cmake")
 kl_full_path("${KL_DATADIR}" KL_FULL_DATADIR)
+kl_full_path("${KL_DOCDIR}" KL_FULL_DOCDIR)
 
 function(kl_gzip input output)
   execute_process(COMMAND "${KL_GZIP}" -9 -n -c INPUT_FILE "${input}" OUTPUT_FILE "${output}"
@@ -31,9 +33,6 @@ file(INSTALL "${KL_WORK_DIR}/korvalinx.6.gz" "${KL_WORK_DIR}/korvalinx-classic.6
      "${KL_WORK_DIR}/korvalinx-start.6.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${KL_MANDIR}/man6"
      FILE_PERMISSIONS ${KL_FILE_PERMISSIONS})
 
-file(READ "${KL_SOURCE_DIR}/data/package/copyright.head" head)
-file(READ "${KL_SOURCE_DIR}/data/fonts/LICENSE" fonts)
-file(WRITE "${KL_WORK_DIR}/copyright" "${head}${fonts}")
 kl_gzip("${KL_SOURCE_DIR}/data/package/changelog" "${KL_WORK_DIR}/changelog.gz")
-file(INSTALL "${KL_WORK_DIR}/copyright" "${KL_WORK_DIR}/changelog.gz"
+file(INSTALL "${KL_SOURCE_DIR}/data/package/copyright" "${KL_WORK_DIR}/changelog.gz"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/${KL_DOCDIR}" FILE_PERMISSIONS ${KL_FILE_PERMISSIONS})

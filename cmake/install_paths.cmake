@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # For the scripts run while installing: the full path of a folder given
 # relative to the prefix. CMAKE_INSTALL_PREFIX is the final prefix there (the
 # package sets DESTDIR for its staging folder), so these are the paths the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make package`: a Debian package of what install.cmake installs, under /usr,
 # built by CPack as build/korvalinx_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack before it packs the staging folder: CPack strips the programs
 # of their symbols; this also drops the compiler's .comment and the .note
 # section, which a Debian package does not carry (as dh_strip does).

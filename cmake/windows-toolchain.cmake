@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # 64-bit Windows with Debian's MinGW-w64 (the posix thread model, which
 # std::thread needs). KL_WINDOWS_PREFIX holds SDL2 and libpng built for it
 # (tools/windows/build-deps.sh); zlib comes with MinGW, linked statically

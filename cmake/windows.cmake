@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build (cmake/windows-toolchain.cmake, `make windows`): SDL2 and
 # libpng built statically into KL_WINDOWS_PREFIX, and the programs' build-time
 # tools run under Wine.
@@ -25,6 +26,8 @@ include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/host/windows/include)
 # No DLL of the compiler's run time is needed beside the programs: they
 # import only DLLs of Windows itself (tests/windows/package_test.py).
 add_link_options(-static)
+# No time stamp in the programs' headers: two builds give the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)
 
 set(KL_WINE_RUN ${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KL_WINE_RUN} CACHE FILEPATH "runs the build's Windows tools" FORCE)
@@ -34,8 +37,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${KL_WINE_RUN} CACHE FILEPATH "runs the build'
 include(${CMAKE_SOURCE_DIR}/cmake/windows_version.cmake)
 kl_windows_version(${PROJECT_VERSION} KL_VERSION_QUAD)
 string(REPLACE "." "," KL_VERSION_COMMAS "${KL_VERSION_QUAD}")
-string(SUBSTRING "${KL_RELEASE_DATE}" 0 4 release_year)
-set(KL_COPYRIGHT "Copyright © ${release_year} The Korva Linx developers")
+set(KL_WINDOWS_COPYRIGHT "Copyright © ${KL_COPYRIGHT}")
 
 # The manifest: the version, the UTF-8 code page (so that the C library's
 # calls in the libraries take names beyond ASCII too), DPI awareness.

@@ -1,10 +1,13 @@
-# Writes OUT, the licences that go with the Windows edition: the project's and
-# the fonts' (as in the Debian package), then those of every library linked
-# into the programs, each under its name after a rule line
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Writes OUT, the licences that go with the Windows edition: the project's
+# notice and the GNU GPL's text (which Windows does not carry), the fonts'
+# (as in the Debian package), then those of every library linked into the
+# programs, each under its name after a rule line
 # (tests/windows/package_test.py holds the names against the programs' link
 # maps). ZLIB, MINGW and GCC are the copyright files of Debian's packages of
-# zlib, of MinGW-w64 (its run time and winpthreads) and of GCC for MinGW-w64.
-file(READ "${SOURCE_DIR}/data/package/copyright.head" head)
+# zlib, of MinGW-w64 (its run time and winpthreads) and of GCC for MinGW-w64;
+# COPYRIGHT and HOMEPAGE are the project's.
+file(READ "${SOURCE_DIR}/COPYING" gpl)
 file(READ "${SOURCE_DIR}/data/fonts/LICENSE" fonts)
 file(READ "${PREFIX}/licenses/SDL2.txt" sdl2)
 file(READ "${PREFIX}/licenses/libpng.txt" libpng)
@@ -26,7 +29,29 @@ math(EXPR length "${end} + ${end_length} - ${start}")
 string(SUBSTRING "${gcc}" ${start} ${length} exception)
 
 set(rule "=======================================================================")
-file(WRITE "${OUT}" "${head}${fonts}
+file(WRITE "${OUT}" "Korva Linx: two small arcade games with German texts, first made for DOS PCs,
+here in C++ for today's desktops (korvalinx.exe and korvalinx-classic.exe).
+
+Copyright ${COPYRIGHT}
+
+The programs, the title picture, the icon and the documents are free
+software: you can redistribute them and/or modify them under the terms of
+the GNU General Public License as published by the Free Software Foundation,
+either version 3 of the License, or (at your option) any later version. They
+come WITHOUT ANY WARRANTY. The licence's text follows; the source code is at
+${HOMEPAGE}.
+
+The ROM fonts built into both programs (the tables of host/pc/rom_font_data.cpp)
+are shared under the Creative Commons Attribution-ShareAlike 4.0 licence; their
+origin, copyright and licence follow the GPL's text.
+
+${rule}
+GNU General Public License, version 3
+
+${gpl}
+${rule}
+
+${fonts}
 ${rule}
 
 The programs hold SDL2, libpng and zlib, built from Debian's sources, and

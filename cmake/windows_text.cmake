@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUT, the text file IN with Windows' line ends (CR LF), for the
 # editors of Windows that take nothing else.
 file(READ "${IN}" text)

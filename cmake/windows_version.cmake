@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kl_windows_version(VERSION OUT): VERSION (two to four numbers, 1.1.1) as
 # the four numbers Windows' version fields take (1.1.1.0); the missing ones
 # are 0, so that no part of the version is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/data_file.h"
 
 #include "host/files/folder_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The games' data files in the current directory: found whatever the case of
 // their names (a table copied from a DOS disk is KORVALIN.BST), read in one
 // go, and replaced atomically so that a failed write never loses the old file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keystroke as the games read it: empty (nothing waiting), one byte (an
 // ordinary key, its code page 437 code) or the byte 0 and a scan code (an
 // extended key).

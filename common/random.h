@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one random generator: seeded from the time of day, it
 // delivers uniform numbers 0 <= r < 1.
 #pragma once

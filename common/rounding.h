@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two ways a real value becomes a whole number in these games.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/sound_time.h"
 
 #include "common/rounding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beeps, waits in clock ticks and the time of day, shared by both games.
 #pragma once
 

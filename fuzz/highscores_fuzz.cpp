@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as korvalin.bst: the table read from them is always ten places of
 // exactly ten name characters, and writing it out and reading it back again
 // gives the same table.

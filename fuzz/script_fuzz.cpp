@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a headless script: parsing either succeeds or names a line,
 // alone and as korvalinx holds a recording to its program and files; a file
 // a recording carries whole is the one its text encodes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as settings.conf: read without a crash, and a rewrite of any
 // settings leaves every line it does not change as it was and reads back
 // with the new values.

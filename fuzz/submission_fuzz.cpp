@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the body of a submission to the world table: as JSON or as
 // plain text (the first byte chooses), then its recording checked. Each is
 // taken or refused with a status and a reason; nothing else happens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as korvalin.ttl: the picture is placed or refused, and nothing is
 // written before its place or past the end of the frame buffer (the memory
 // after it belongs to the other video modes, so a stray byte shows there).

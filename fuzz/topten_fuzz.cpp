@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as korva.bst: reading never fails hard, and the list written out
 // and read back is the list that was read.
 #include "classic/top_ten.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a back end provides beneath host.h: time, waiting, input delivery,
 // showing the picture and making sound. The machine state itself (video
 // memory, palette, keyboard buffer, device readings) lives in machine.h and is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game-facing services of host.h over the shared machine state and the
 // back end in use.
 #include "host/host.h"

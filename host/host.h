@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine the games run on: the services of the PC, its BIOS and DOS
 // that the games use, and nothing more. Game code talks only to this header;
 // which back end stands behind it (a real window or a scripted headless run)

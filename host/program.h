@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and close-down of a program on either back end: the host options
 // of the command line, then the game's own entry point.
 #pragma once

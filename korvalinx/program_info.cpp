@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_info.h"
 
 #include "tools/icon/icon_pixels.h"

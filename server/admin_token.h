@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moderator's token, read once at start from a file (its first line):
 // whoever presents it may hide a run or show it again. It is compared in
 // constant time and never written anywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who sent a request, for the rate limit: the peer's address, or, when the
 // peer is one of the configured proxies, the address the proxies say they
 // forwarded for (X-Forwarded-For, read from the right: each trusted proxy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs a session confirmed, read from the saves its replay made: each
 // save of the table puts one run into it by the game's rule of places, so
 // the run is the place where the table as saved differs from the table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connections kept for the request threads: a request borrows one and gives
 // it back, so that each thread's statements stay prepared; a connection that
 // broke is dropped and the next request makes a new one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam between the world table and its database: a connection that
 // runs prepared statements with bound values, whatever the database behind
 // it (an SQLite file, or a PostgreSQL server that several server processes

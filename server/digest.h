@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 as 64 lower-case hex digits: the key of a recording.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One recording replayed headless, in this process, on a folder in memory
 // seeded from the files it carries (host/recording/replay_in_process.h):
 // for one of the games, strictly (a recording of another version, cut short

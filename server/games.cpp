@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/games.h"
 
 #include "classic/program_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two games as the server knows them: the entry point its replays run,
 // the files a session reads, and the table each keeps, read by the game's
 // own reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's routes: the API (docs/server.md), the world page and, when
 // asked, the web edition's files, with the checks every request passes
 // first: its size, the rate limit of its client, where it comes from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalinx-server: the world table (docs/server.md).
 #include "server/admin_token.h"
 #include "server/connection_pool.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table on a PostgreSQL server, which several server processes may
 // share. Each statement is prepared once per connection (PQprepare) and run
 // with its values as parameters; a commit returns once the server has it on

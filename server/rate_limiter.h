@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A limit of requests per minute for each client: a bucket of that many
 // tokens per key, filled again at that rate; a request takes one. Buckets
 // that are full again are forgotten, so that the memory held stays bounded

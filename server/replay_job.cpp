@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/replay_job.h"
 
 #include "server/confirmed_runs.h"

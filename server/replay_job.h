@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A replay as the worker child runs it: the request names the game and
 // carries the recording; the answer (JSON) gives how the headless run
 // ended and the runs its saves confirmed. Run in the child only: it uses

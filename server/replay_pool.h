@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays of untrusted recordings, each in a process of its own. The game
 // code keeps its state in globals, so two replays cannot share a process;
 // and a recording made to crash or to hang the game must not take the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/run_desk.h"
 
 #include "server/digest.h"
@@ -73,8 +74,8 @@ nlohmann::json runJson(const StoredRun& run, const ServerConfig& config) {
             {"watch", watchUrl(run, config)}};
 }
 
-Answer RunDesk::answerFor(const StoredRecording& stored, const Submission& submission, WorldStore& store,
-                          const nlohmann::json& replay) {
+Answer RunDesk::answerFor(const std::string& digest, const StoredRecording& stored, const Submission& submission,
+                          WorldStore& store, const nlohmann::json& replay) {
     for (const StoredRun& run : stored.runs)
         if (run.hidden) return refusal(422, "a moderator has hidden a run of this recording");
     // The claim, where one is made, must be a run the replay gives.
@@ -90,7 +91,7 @@ Answer RunDesk::answerFor(const StoredRecording& stored, const Submission& submi
         if (&run == chosen) best = shown;
         runs.push_back(shown);
     }
-    answer.body = {{"recording", stored.runs.front().digest},
+    answer.body = {{"recording", digest},
                    {"new", stored.added},
                    {"seconds", chosen->seconds},
                    {"place", best["place"]},
@@ -116,7 +117,7 @@ Answer RunDesk::submit(std::string_view contentType, std::string_view body) {
         ConnectionPool::Lease connection = connections_.borrow();
         WorldStore store(*connection);
         if (std::optional<StoredRecording> stored = store.find(digest))
-            return answerFor(*stored, submission, store, nullptr);
+            return answerFor(digest, *stored, submission, store, nullptr);
     }
 
     const ReplayOutcome outcome = replays_.run(replayRequest(facts.program, submission.recording));
@@ -163,7 +164,7 @@ Answer RunDesk::submit(std::string_view contentType, std::string_view body) {
     ConnectionPool::Lease connection = connections_.borrow();
     WorldStore store(*connection);
     const StoredRecording stored = store.add(recording);
-    return answerFor(stored, submission, store,
+    return answerFor(digest, stored, submission, store,
                      {{"cpuUs", outcome.cpuUs}, {"wallUs", outcome.wallUs}, {"sessionUs", facts.sessionUs}});
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where runs are handed in: a submission checked, replayed, compared with
 // what it claims, stored and answered with the verified score and place; or
 // refused with its reason.
@@ -39,8 +40,9 @@ public:
     Answer submit(std::string_view contentType, std::string_view body);
 
 private:
-    Answer answerFor(const StoredRecording& stored, const Submission& submission, WorldStore& store,
-                     const nlohmann::json& replay);
+    // The answer for the recording of that digest, stored now or before.
+    Answer answerFor(const std::string& digest, const StoredRecording& stored, const Submission& submission,
+                     WorldStore& store, const nlohmann::json& replay);
 
     const ServerConfig& config_;
     ConnectionPool& connections_;

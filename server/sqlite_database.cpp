@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table in one SQLite file: written ahead (WAL) and synced in full
 // at every commit, so that a commit that returned survives a killed server
 // and a lost power supply alike.

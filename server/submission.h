@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A submitted run as it comes in the body of POST /api/v1/runs: either a
 // JSON object {"recording": TEXT, "name": NAME, "seconds": N} (name and
 // seconds being what the sender claims, both optional), or the recording's

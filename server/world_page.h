@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table as a page, drawn by the server: both games, the periods,
 // each run with its name, time, date and a link that watches it in the web
 // edition. Every text is escaped; the page runs no script and loads nothing

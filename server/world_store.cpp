@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/world_store.h"
 
 #include "host/pc/cp437.h"
+#include "server/digest.h"
+#include "server/session_inputs.h"
 
 #include <string_view>
 
@@ -66,6 +69,17 @@ const std::vector<Migration>& migrations() {
           " UNIQUE (recording_id, ordinal))",
           "CREATE INDEX runs_by_score ON runs (game, hidden, seconds DESC, id)",
           "CREATE INDEX runs_by_day ON runs (game, hidden, received_at)"}},
+        // 2: where each recording's session began and how far its input
+        // goes; a run that a later recording of the same session holds
+        // again is kept once (the repeat names the run it repeats).
+        {{"ALTER TABLE recordings ADD COLUMN session_key TEXT", "ALTER TABLE recordings ADD COLUMN inputs_bytes INTEGER",
+          "ALTER TABLE recordings ADD COLUMN inputs_digest TEXT",
+          "ALTER TABLE runs ADD COLUMN repeat_of INTEGER REFERENCES runs(id)",
+          "CREATE INDEX recordings_by_session ON recordings (game, session_key)"},
+         {"ALTER TABLE recordings ADD COLUMN session_key TEXT", "ALTER TABLE recordings ADD COLUMN inputs_bytes BIGINT",
+          "ALTER TABLE recordings ADD COLUMN inputs_digest TEXT",
+          "ALTER TABLE runs ADD COLUMN repeat_of BIGINT REFERENCES runs(id)",
+          "CREATE INDEX recordings_by_session ON recordings (game, session_key)"}},
     };
     return all;
 }
@@ -124,10 +138,40 @@ void migrateSchema(Connection& db) {
 }
 
 std::vector<StoredRun> WorldStore::runsOf(int64_t recordingId) {
+    // A run that another recording of the session holds too is that one.
     std::vector<StoredRun> runs;
-    for (const Row& row : db_.run(sql(kRunColumns, " WHERE r.recording_id = ? ORDER BY r.ordinal"), {recordingId}))
+    for (const Row& row : db_.run(sql(kRunColumns, " JOIN runs p ON r.id = COALESCE(p.repeat_of, p.id)"
+                                                   " WHERE p.recording_id = ? ORDER BY p.ordinal"),
+                                  {recordingId}))
         runs.push_back(storedRun(row));
     return runs;
+}
+
+std::vector<WorldStore::SessionRun> WorldStore::runsOfSession(const std::string& game, const std::string& text,
+                                                              const SessionInputs& inputs, int64_t recordingId) {
+    // Another recording of the session: one whose input this one begins
+    // with, or one that begins with this one's input (a few of the latest
+    // at most: a session is sent a few times).
+    const std::vector<Row> others =
+        db_.run("SELECT id, inputs_bytes, inputs_digest, CASE WHEN inputs_bytes > ? THEN body END FROM recordings"
+                " WHERE game = ? AND session_key = ? AND id <> ? ORDER BY id DESC LIMIT 20",
+                {inputs.inputsBytes, game, inputs.sessionKey, recordingId});
+    const std::string_view mine(text);
+    const size_t myInputs = static_cast<size_t>(inputs.inputsBytes);
+    for (const Row& row : others) {
+        const size_t theirInputs = static_cast<size_t>(asInteger(row[1]));
+        const bool sameSession = theirInputs <= myInputs
+                                     ? sha256Hex(mine.substr(0, theirInputs)) == asText(row[2])
+                                     : std::string_view(asText(row[3])).substr(0, myInputs) == mine.substr(0, myInputs);
+        if (!sameSession) continue;
+        std::vector<SessionRun> runs;
+        for (const Row& run : db_.run("SELECT COALESCE(repeat_of, id), name_cp437, seconds FROM runs"
+                                      " WHERE recording_id = ? ORDER BY ordinal",
+                                      {asInteger(row[0])}))
+            runs.push_back({asInteger(run[0]), asBytes(run[1]), static_cast<int>(asInteger(run[2]))});
+        return runs;
+    }
+    return {};
 }
 
 std::optional<StoredRecording> WorldStore::find(const std::string& digest) {
@@ -137,21 +181,28 @@ std::optional<StoredRecording> WorldStore::find(const std::string& digest) {
 }
 
 StoredRecording WorldStore::add(const NewRecording& recording) {
+    const SessionInputs inputs = sessionInputsOf(recording.text);
     {
         Transaction transaction(db_);
         const std::vector<Row> inserted = db_.run(
-            "INSERT INTO recordings (digest, game, version, body, session_us, received_at) VALUES (?, ?, ?, ?, ?, ?)"
-            " ON CONFLICT (digest) DO NOTHING RETURNING id",
+            "INSERT INTO recordings (digest, game, version, body, session_us, received_at, session_key, inputs_bytes,"
+            " inputs_digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (digest) DO NOTHING RETURNING id",
             {recording.digest, recording.game, recording.version, recording.text, recording.sessionUs,
-             recording.receivedAt});
+             recording.receivedAt, inputs.sessionKey, inputs.inputsBytes, inputs.inputsDigest});
         if (!inserted.empty()) {
             const int64_t id = asInteger(inserted[0][0]);
+            const std::vector<SessionRun> session = runsOfSession(recording.game, recording.text, inputs, id);
             int64_t ordinal = 0;
             for (const ConfirmedRun& run : recording.runs) {
-                db_.run("INSERT INTO runs (recording_id, ordinal, game, name_cp437, name, seconds, received_at)"
-                        " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                // The same place of the same session, the same name and time: the same run.
+                const size_t place = static_cast<size_t>(ordinal);
+                const bool repeated = place < session.size() && session[place].nameCp437 == run.nameCp437 &&
+                                      session[place].seconds == run.seconds;
+                db_.run("INSERT INTO runs (recording_id, ordinal, game, name_cp437, name, seconds, received_at,"
+                        " repeat_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                         {id, ordinal++, recording.game, Blob{run.nameCp437}, shownName(run.nameCp437),
-                         int64_t{run.seconds}, recording.receivedAt});
+                         int64_t{run.seconds}, recording.receivedAt,
+                         repeated ? Value{session[place].id} : Value{nullptr}});
             }
             transaction.commit();
             return StoredRecording{true, runsOf(id)};
@@ -165,7 +216,7 @@ StoredRecording WorldStore::add(const NewRecording& recording) {
 std::vector<StoredRun> WorldStore::table(const std::string& game, int64_t sinceUnix, int limit) {
     std::vector<StoredRun> runs;
     for (const Row& row : db_.run(sql(kRunColumns,
-                                      " WHERE r.game = ? AND r.hidden = 0 AND r.received_at >= ?"
+                                      " WHERE r.game = ? AND r.hidden = 0 AND r.repeat_of IS NULL AND r.received_at >= ?"
                                       " ORDER BY r.seconds DESC, r.id LIMIT ?"),
                                   {game, sinceUnix, int64_t{limit}}))
         runs.push_back(storedRun(row));
@@ -174,7 +225,7 @@ std::vector<StoredRun> WorldStore::table(const std::string& game, int64_t sinceU
 
 int64_t WorldStore::place(const StoredRun& run, int64_t sinceUnix) {
     const std::vector<Row> rows =
-        db_.run("SELECT COUNT(*) FROM runs WHERE game = ? AND hidden = 0 AND received_at >= ?"
+        db_.run("SELECT COUNT(*) FROM runs WHERE game = ? AND hidden = 0 AND repeat_of IS NULL AND received_at >= ?"
                 " AND (seconds > ? OR (seconds = ? AND id < ?))",
                 {run.game, sinceUnix, int64_t{run.seconds}, int64_t{run.seconds}, run.id});
     return 1 + asInteger(rows.at(0).at(0));

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table's records, on any database of the seam: recordings (kept
-// whole, one per digest) and the runs their replays confirmed.
+// whole, one per digest) and the runs their replays confirmed, each run
+// once however many recordings of its session hold it.
 #pragma once
 
 #include "server/database.h"
+#include "server/session_inputs.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +16,7 @@ namespace server {
 
 // The schema this server makes and reads; a database of a later one (made by
 // a newer server) is refused rather than changed.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Makes the schema or brings it up to kSchemaVersion, in one transaction that
 // several servers starting at once take in turn. Throws DatabaseError for a
@@ -58,8 +61,11 @@ public:
     explicit WorldStore(Connection& connection) : db_(connection) {}
 
     // Stores the recording with its runs in one transaction, unless a
-    // recording of the same digest is stored: then that one's runs. Returns
-    // once the transaction is committed.
+    // recording of the same digest is stored: then that one's runs. A run
+    // that another recording of the same session holds (one begins with the
+    // other's input, and the run is at the same place with the same name and
+    // time) is that run, not another. Returns once the transaction is
+    // committed.
     StoredRecording add(const NewRecording& recording);
     std::optional<StoredRecording> find(const std::string& digest);
 
@@ -77,6 +83,16 @@ public:
 
 private:
     std::vector<StoredRun> runsOf(int64_t recordingId);
+    // The runs, in order, of another recording of the session of text:
+    // one whose input text begins with, or one that begins with the input
+    // of text (none where there is no such recording).
+    struct SessionRun {
+        int64_t id;
+        std::string nameCp437;
+        int seconds;
+    };
+    std::vector<SessionRun> runsOfSession(const std::string& game, const std::string& text,
+                                          const SessionInputs& inputs, int64_t recordingId);
 
     Connection& db_;
 };

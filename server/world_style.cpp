@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world page's style sheet, in the colours and type of the web
 // edition's pages.
 #include "server/world_page.h"

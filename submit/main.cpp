@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalinx-submit: sends a recording made with --record to a world table
 // (korvalinx-server) and tells what it answered. A command of its own, so
 // that the games themselves neither talk to the network nor link TLS.

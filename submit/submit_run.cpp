@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "submit/submit_run.h"
 
 #include <httplib.h>

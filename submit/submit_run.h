@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending one recording to a world table: the request as the command line
 // gives it, and the answer as the player reads it.
 #pragma once

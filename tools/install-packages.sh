@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages named on the command line that are not yet
 # installed. Uses sudo when not run as root; on other systems it says what is
 # needed and carries on, so a machine that has them some other way still builds.

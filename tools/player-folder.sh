@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The per-user folder where the games keep their tables, for `make play` and
 # `make clean`: the same folder as korvalinx-start gives the installed games,
 # so a table is the same whichever way a game is started, and a build folder

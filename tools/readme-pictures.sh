@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the README's pictures of both games: headless shots of the programs
 # in BUILD_DIR, written as they come (320x200, or 640x400 for a text screen)
 # into OUT_DIR (default docs/pictures of the source tree). tests/docs/

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves the web build for `make serve`: serve-web.py BUILD_WEB [PORT] [HOST].
 
 Files go out gzip-compressed to browsers that accept it, with their right

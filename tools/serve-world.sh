@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make serve`: the web edition and the world table's server on one site, so
 # that the page and the API share an origin. The table is kept in the
 # per-user folder, beside the games' own tables.

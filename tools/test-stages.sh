@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The stages of `make test` and the one summary after them all.
 #
 #   test-stages.sh forget BUILD_DIR...              drop the counts of an earlier make test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written by replacing them whole: a file is named by a folder held
 // open and a name in it, so that no step ever spells a whole path (a folder
 // deeper than PATH_MAX works like any other, and a folder renamed meanwhile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/files/game_inputs.h"
 
 #include "host/files/folder_file.h"

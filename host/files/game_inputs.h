@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files a game reads (the tables and the title picture of both games,
 // which share their folder, the settings file, a headless run's script),
 // which no output of the run may ever be written to: a recording or a shot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder that lives in memory, in place of the current folder: while one is
 // in use, the games find, read and save their data files in it
 // (common/data_file.h) by the same rules as on disk, so that the same game

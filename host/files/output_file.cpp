@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/files/output_file.h"
 
 #include "host/files/memory_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files a run writes for its user (shots, cell dumps, logs): an
 // ordinary file is written to a temporary file beside it and renamed into
 // place only when whole, so that a full disk or a killed program never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the save locks of every platform share: how long a save waits for
 // another program's lock, what the window does meanwhile, and the one word
 // on standard error when a file system refuses locks.

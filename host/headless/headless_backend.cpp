@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/headless_backend.h"
 
 #include "host/pc/bios_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of scripted runs: a virtual clock, input from a script,
 // screenshots and a tone log instead of a window and a speaker.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots and text-cell dumps of the current video mode.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless run's script: settings, then timed events.
 #pragma once
 

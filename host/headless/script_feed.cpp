@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/script_feed.h"
 
 #include "host/pc/input_event.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A script's events as virtual time reaches them, in script order: the
 // input goes into the machine here; shots, cell dumps and the close are
 // left to whoever plays the script (a headless run writes them, a watched

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a script names a keystroke: Enter, Esc, Up, F10, ... or the character
 // itself in UTF-8. One table serves both reading scripts and writing them.
 #pragma once

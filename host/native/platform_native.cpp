@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop: files are lasting once renamed into place, scripted runs need
 // nothing more, and the end of a program is its exit status.
 #include "host/host.h"

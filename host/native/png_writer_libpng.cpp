@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/pictures/png_writer.h"
 
 #include "host/files/output_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/pc/bios_clock.h"
 
 #include "host/host.h"

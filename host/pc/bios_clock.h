@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIOS tick count as both back ends derive it from the time of day.
 #pragma once
 

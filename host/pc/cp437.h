@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437, the PC's character set, and its Unicode twins.
 #pragma once
 

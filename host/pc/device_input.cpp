@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/pc/device_input.h"
 
 #include "host/pc/cp437.h"

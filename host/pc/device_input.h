@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every interactive back end turns its input into: text as keystrokes
 // of code page 437, the mouse's motion as the mouse driver's position, a
 // stick's axis or a pad as the game port's reading.

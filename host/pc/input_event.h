@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input as it reaches the machine: a keystroke into the BIOS buffer, a SHIFT
 // key held or released, a new reading of the mouse driver or of the stick.
 // Scripted runs and real windows deliver their input in this one form, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the emulated PC that both back ends share: video memory,
 // palette, BIOS keyboard buffer and the readings of SHIFT keys, mouse and
 // joystick. Back ends write input into it; host.h reads and writes it for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/host.h"
 #include "host/pc/rom_font_data.h"
 

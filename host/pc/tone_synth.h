@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker: a queue of square-wave tones rendered as samples, each at the
 // pitch the PC's timer makes of the frequency asked for. Band-limited
 // (PolyBLEP edges), with a gentle DC-blocking high-pass as a real speaker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette the VGA BIOS loads with the 256-colour mode.
 #include "host/host.h"
 

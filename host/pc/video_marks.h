@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds the games to marking what they write into video memory (host.h): a
 // write without its mark leaves a window's picture stale wherever nothing
 // else is drawn nearby, which no comparison of pictures may happen to see.

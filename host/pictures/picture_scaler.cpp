@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/pictures/picture_scaler.h"
 
 #include "host/realtime/picture_layout.h"

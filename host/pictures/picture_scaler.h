@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scales the picture into the window in software: the result of enlarging it
 // by a whole factor with nearest neighbour and then filtering linearly down
 // to the picture rectangle, computed in one pass without the intermediate

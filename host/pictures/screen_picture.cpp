@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/pictures/screen_picture.h"
 
 #include "host/pc/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's screen as a picture to draw: its colour numbers (its video
 // memory, or the text screen drawn in its font), their colours, and what the
 // game changed since the last look, found where it marked its writes. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An indexed PNG made without a compression library: the image data goes
 // into stored (uncompressed) deflate blocks, which every PNG reader takes,
 // with the CRC-32 and Adler-32 sums computed here. The browser build writes

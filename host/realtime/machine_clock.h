@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine time of a real-time run. It follows the same rules as the
 // virtual clock of a scripted run (a paced step adds its period, a tick wait
 // runs to the tick change, a key wait to the key's arrival) and is tied to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the picture goes in the window and how it is enlarged. By default
 // 4:3 (the 320x200 and 640x400 screens have pixels 1:1.2 tall), as large as
 // fits, centred between black bars, enlarged by a whole factor with nearest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/realtime/read_streak.h"
 
 namespace host {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the game reads a device step after step (a run being steered) or
 // has stopped (a menu, a pause, a prompt): from the second step in a row that
 // reads it until it has not been read for a fifth of a second, or the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/realtime/realtime_backend.h"
 
 #include "host/pc/bios_clock.h"
@@ -40,7 +41,7 @@ bool RealtimeBackend::startSession(const SessionOptions& options, std::string& e
         std::vector<std::string> notes;
         const SessionRecorder::Start start{programName_, options.recordedIn, startOfDayUs_, options.files};
         if (options.recordInMemory) {
-            recorder_.openInMemory(start, notes);
+            recorder_.openInMemory(start, options.recordPath, notes);
         } else if (!recorder_.open(options.recordPath, start, notes, error)) {
             return false;
         }
@@ -215,6 +216,16 @@ void RealtimeBackend::deliverQueuedInput() {
     tellRecordingFailure();
 }
 
+std::string RealtimeBackend::recordingClosedNow(std::string& error) {
+    if (!recorder_.active()) return recorder_.recorded();
+    // A microsecond into the wait under way, as a close in it would be: a
+    // replay takes the shot of the screen as the game left it before this
+    // wait, which is the screen now.
+    const std::string text = recorder_.closedAt(clock_.nowUs() + 1);
+    if (!recorder_.shotPath().empty() && !writeScreenshot(recorder_.shotPath(), error)) return std::string();
+    return text;
+}
+
 void RealtimeBackend::tellRecordingFailure() {
     if (recorder_.failure().empty() || recordingFailureTold_) return;
     std::fprintf(stderr, "%s: %s; the recording ends here\n", programName_, recorder_.failure().c_str());
@@ -222,7 +233,7 @@ void RealtimeBackend::tellRecordingFailure() {
 }
 
 void RealtimeBackend::writeFinalShot(const ScreenState* screen) {
-    // A recording kept in memory has its picture taken by its keeper.
+    // A recording kept in memory without a name has no picture beside it.
     if (recorder_.shotPath().empty()) return;
     std::string error;
     const bool written = screen != nullptr ? writeScreenshot(*screen, recorder_.shotPath(), error)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the real-time back ends (a desktop window, a browser page) share: the
 // machine clock, and input that reaches the machine only where a scripted
 // run's input would, at the end of a wait. The platform below supplies the
@@ -34,7 +35,9 @@ struct SessionOptions {
     const char* programName = "";
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: no recording (unless in memory)
-    bool recordInMemory = false;            // keep the recording in memory (recording())
+    // Keep the recording in memory (recording()); recordPath, if any, names
+    // it, and its final picture is written beside it.
+    bool recordInMemory = false;
     const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
     ProgramFiles files;        // what a recording carries
@@ -81,6 +84,13 @@ public:
     bool replaying() const { return replay_ != nullptr; }
     // A recording kept in memory, as far as it has come (whole lines).
     const std::string& recording() const { return recorder_.recorded(); }
+    // The same as a whole recording of the session closed now, in the wait
+    // under way (call it only in a wait, from pumpEvents): its final shot,
+    // the close and its end line follow, and the picture of that shot (the
+    // screen now) is written to where the recording's name puts it. Once the
+    // session has ended, the recording as it ended. Empty, with the reason
+    // in error, when the picture cannot be written.
+    std::string recordingClosedNow(std::string& error);
     ReplayState replayState() const;
 
 protected:
@@ -132,6 +142,9 @@ protected:
     // The mouse driver's position once the queued input has reached the machine.
     int16_t mouseToCome() const { return mouseToCome_; }
     bool mouseSteering() const { return mouseStreak_.on(); }
+    // The machine time the wall clock stands for now (never before that of
+    // the latest wait's end): how far a replay is while a wait lasts.
+    int64_t machineTimeOnWallUs() { return clock_.machineTimeAt(wallClockUs()); }
 
     // ---- The keys of a watched replay --------------------------------------
     void toggleReplayPause();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/realtime/session_recorder.h"
 
 #include "host/pc/cp437.h"
@@ -76,6 +77,16 @@ std::string SessionRecorder::startText(const std::string& shownName, const Start
            carriedFileLines(start.files, notes);
 }
 
+std::string SessionRecorder::nameFor(const std::string& path) {
+    path_ = path;
+    shotPath_ = finalShotPath(path);
+    size_t slash = shotPath_.rfind('/');
+    shotName_ = slash == std::string::npos ? shotPath_ : shotPath_.substr(slash + 1);
+    // The comments name the script only where its name cannot break the line.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return scriptWord(name) == name ? name : "FILE";
+}
+
 bool SessionRecorder::open(const std::string& path, const Start& start, std::vector<std::string>& notes,
                            std::string& error) {
     std::string reason;
@@ -87,14 +98,7 @@ bool SessionRecorder::open(const std::string& path, const Start& start, std::vec
     struct stat status {};
     cutBack_ = fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
     wholeBytes_ = 0;
-    path_ = path;
-    shotPath_ = finalShotPath(path);
-    size_t slash = shotPath_.rfind('/');
-    shotName_ = slash == std::string::npos ? shotPath_ : shotPath_.substr(slash + 1);
-
-    // The comments name the script only where its name cannot break the line.
-    const std::string name = path.substr(path.rfind('/') + 1);
-    writeText(startText(scriptWord(name) == name ? name : "FILE", start, notes));
+    writeText(startText(nameFor(path), start, notes));
     if (!failure_.empty()) {
         error = failure_;
         return false;
@@ -102,11 +106,11 @@ bool SessionRecorder::open(const std::string& path, const Start& start, std::vec
     return true;
 }
 
-void SessionRecorder::openInMemory(const Start& start, std::vector<std::string>& notes) {
+void SessionRecorder::openInMemory(const Start& start, const std::string& path, std::vector<std::string>& notes) {
     inMemory_ = true;
     memory_.clear();
     shotName_ = "session.png";
-    writeText(startText("session.txt", start, notes));
+    writeText(startText(path.empty() ? "session.txt" : nameFor(path), start, notes));
 }
 
 void SessionRecorder::writeText(const std::string& text) {
@@ -135,9 +139,19 @@ void SessionRecorder::recordEnd() {
     ended_ = true;
 }
 
-void SessionRecorder::writeLine(int64_t timeUs, const std::string& action) {
-    writeText("at " + scriptSeconds(timeUs) + " " + action + "\n");
+std::string SessionRecorder::closedAt(int64_t timeUs) const {
+    if (!active()) return memory_;
+    const std::string tail = eventLine(timeUs, "shot " + shotName_) + eventLine(timeUs, "close");
+    Sha256 digest = digest_;
+    digest.add(tail);
+    return memory_ + tail + "end sha256 " + hexOf(digest.finish()) + "\n";
 }
+
+std::string SessionRecorder::eventLine(int64_t timeUs, const std::string& action) {
+    return "at " + scriptSeconds(timeUs) + " " + action + "\n";
+}
+
+void SessionRecorder::writeLine(int64_t timeUs, const std::string& action) { writeText(eventLine(timeUs, action)); }
 
 void SessionRecorder::record(int64_t timeUs, const InputEvent& input) {
     switch (input.kind) {

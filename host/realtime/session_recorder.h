@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --record: a real-time session written down as a headless script, line by
 // line as the input reaches the machine, so that a crash or a kill keeps
 // everything up to the last event. It names the program and its version,
@@ -43,8 +44,11 @@ public:
     // starts with. False, with the reason in error, when it cannot be
     // written. notes gets what could not be carried (for standard error).
     bool open(const std::string& path, const Start& start, std::vector<std::string>& notes, std::string& error);
-    // The same, kept in memory (recorded()).
-    void openInMemory(const Start& start, std::vector<std::string>& notes);
+    // The same, kept in memory (recorded()). path, where given, is the name
+    // the keeper will give the recording: its comments name it, and its
+    // final shot goes beside it (shotPath), as for a recording on disk;
+    // without one it is "session.txt" and no final picture is written.
+    void openInMemory(const Start& start, const std::string& path, std::vector<std::string>& notes);
     bool active() const { return (fd_ >= 0 || inMemory_) && !ended_; }
     const std::string& recorded() const { return memory_; }
 
@@ -54,6 +58,10 @@ public:
     void recordClose(int64_t timeUs);
     // The last line: the digest of all written before it. Nothing follows.
     void recordEnd();
+    // A recording kept in memory as a whole one of a session closed at
+    // timeUs: the lines so far, then the final shot, the close and the end
+    // line (the recording itself goes on). Once ended, the recording as it is.
+    std::string closedAt(int64_t timeUs) const;
 
     // The final shot: its name in the script (taken relative to the folder
     // the script is played in) and the file the window writes itself,
@@ -68,6 +76,10 @@ public:
 private:
     // The lines of the start, written whole.
     std::string startText(const std::string& shownName, const Start& start, std::vector<std::string>& notes) const;
+    // Takes path as the recording's name, with its final shot beside it;
+    // returns the name its comments show.
+    std::string nameFor(const std::string& path);
+    static std::string eventLine(int64_t timeUs, const std::string& action);
     void writeLine(int64_t timeUs, const std::string& action);
     void writeText(const std::string& text);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard base64 (RFC 4648, with padding), in which a recording carries a
 // file's bytes on one line.
 #pragma once

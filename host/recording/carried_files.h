@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files a recording carries: what the recorded session found at its
 // start for each of the program's data files, whole (base64), by its digest
 // where it is the one the program carries built in, or as no file at all;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a replay of a recording checks before it plays: a recording made by
 // another version, one cut short (no end line) or changed since (its end's
 // digest does not match), and a file it carries by a digest this build has

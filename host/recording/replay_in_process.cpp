@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/recording/replay_in_process.h"
 
 #include "host/backend.h"

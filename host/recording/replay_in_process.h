@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording replayed in this process, headless, on a memory folder seeded
 // from the files it carries: nothing of the current folder is read or
 // written, and the outputs the script names (shots, cell dumps, its tone

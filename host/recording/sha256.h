@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 (FIPS 180-4), for the digests a recording carries: of the files
 // the session started with, and of the recording itself up to its end line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds back what the libraries below SDL write to standard error while they
 // look for a display or a sound device (ALSA's lines about missing cards,
 // Wayland's about its runtime folder): where nothing is found the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window's keys and pad buttons become the keystrokes the PC's BIOS
 // reports (text, the mouse and the stick are read as in host/pc/device_input.h).
 #pragma once

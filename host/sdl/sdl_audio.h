@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone queue on the sound device: requests from the game thread, taken
 // by SDL's audio callback into a ToneSynth and rendered there, 256 frames
 // at a time (5.3 ms), so that a tone asked for sounds within one callback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of a real window: SDL2 video, keyboard, mouse, pads and audio
 // under the machine clock of real-time runs. Opening it, and the event loop.
 #include "host/sdl/sdl_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of a real window, shared by the files that make it up:
 // sdl_backend.cpp opens it and runs its events, sdl_backend_input.cpp turns
 // keys and pointer motion into the game's input, and sdl_backend_window.cpp

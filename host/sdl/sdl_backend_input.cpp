@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's keys and pointer as the game's input: keystrokes for the
 // buffer, the SHIFT keys as held state, and the pointer's motion as the
 // mouse driver's, captured while the game steers by it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own side, which the game never sees: its keys (fullscreen,
 // sound, the pointer), the focus rule, and the settings that a player's
 // changes keep.

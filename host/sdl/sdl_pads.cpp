@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/sdl/sdl_pads.h"
 
 #include "host/sdl/input_map.h"

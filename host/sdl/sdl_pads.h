@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gamepads and joysticks plugged in, followed as they come and go: every
 // one of them steers (the one pushed farthest gives the reading) and their
 // buttons give keystrokes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/sdl/sdl_video.h"
 
 #include "host/host.h"

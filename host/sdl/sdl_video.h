@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and how the machine's screen appears in it: converted through
 // the palette in force and scaled into the picture rectangle as the picture
 // options ask (by default enlarged by a whole factor with nearest neighbour,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tone requests on their way from the game thread to the audio callback,
 // without a lock: the game never holds anything the callback waits for, so
 // a game thread that loses its CPU cannot make the sound late. One writer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window opens and how large: never larger than the usable part of
 // the screen (without panels and docks), frame and title bar included, and
 // placed so that all of it is on the screen.

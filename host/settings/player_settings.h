@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a player sets for the window and keeps from one run to the next:
 // fullscreen, window size, how the picture is scaled, volume, the focus rule.
 // The values, their defaults, and how each is written as text (in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file of the desktop games: one file for both,
 // $XDG_CONFIG_HOME/korvalinx/settings.conf, "key = value" lines with #
 // comments. Read at the start of a window run. Whenever the player changes

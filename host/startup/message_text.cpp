@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/startup/message_text.h"
 
 #include "host/pc/cp437.h"

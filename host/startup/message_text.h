@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values from outside (script words, file names) as a one-line message shows
 // them: nothing in them can cut the message short, break its line or flood it.
 #pragma once

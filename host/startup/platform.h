@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop and the browser do differently around a program run,
 // beyond the window back end (window_backend.h). Each build links one
 // implementation: host/native/ or host/web/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/startup/run_logs.h"
 
 #include "host/startup/message_text.h"

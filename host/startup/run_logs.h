@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logs a run can write, one line per event:
 // - the tone log (a script's `tones FILE`, a window's --tone-log): one line
 //   per tone request, "TIME_MS FREQUENCY_HZ UNITS", the machine time of the

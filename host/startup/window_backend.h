@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of an interactive run: a window on the desktop, or a page in
 // a browser. Which one is built decides which file implements
 // createWindowBackend; program.cpp only asks for it.
@@ -34,7 +35,7 @@ struct WindowSettings {
     bool sound = true;
     std::string frameLogPath;  // empty: no frame log
     std::string recordPath;    // empty: the session is not recorded (unless in memory)
-    bool recordInMemory = false;            // a page keeps its recording in memory
+    bool recordInMemory = false;            // a page keeps its recording in memory (named by recordPath, if any)
     const char* recordedIn = "its window";  // for the recording's first line: "the page"
     std::string toneLogPath;   // empty: no tone log
     std::string soundLogPath;  // empty: the sound device's timing is not measured

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a key event of the browser becomes what the PC's BIOS reports. The
 // browser names the key twice: `key` is what the layout makes of it (a
 // character, or a name such as "ArrowUp"), `code` the physical key. Text

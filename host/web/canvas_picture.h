@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's canvas as the program draws it: the machine's screen enlarged
 // by a whole factor with nearest neighbour and then scaled linearly to the
 // canvas's size, as the desktop window draws it (picture_scaler.h), redrawn

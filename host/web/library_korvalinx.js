@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions the back end imports from the page (see page_imports.h).
 // They work on the state that runtime.js keeps in KL.
 mergeInto(LibraryManager.library, {
@@ -17,7 +18,10 @@ mergeInto(LibraryManager.library, {
 
   kl_commit_files: function(error, errorSize) {
     return Asyncify.handleSleep(function(wakeUp) {
-      KL.commitFiles().then(function() { wakeUp(1); }, function(reason) {
+      KL.commitFiles().then(function() {
+        if (Module.klOnStored) Module.klOnStored();
+        wakeUp(1);
+      }, function(reason) {
         stringToUTF8(String(reason), error, errorSize);
         wakeUp(0);
       });
@@ -36,6 +40,12 @@ mergeInto(LibraryManager.library, {
   kl_unlock_files: function() { KL.unlockFiles(); },
 
   kl_program_finished: function(status) { KL.programFinished(status); },
+  kl_recording_kept: function(path, whole) {
+    if (Module.klOnRecording) Module.klOnRecording(UTF8ToString(path), !!whole);
+  },
+  kl_replay_state: function(paused, fast, ended, atMs, lengthMs) {
+    if (Module.klOnReplay) Module.klOnReplay({paused: !!paused, fast: !!fast, ended: !!ended, atMs: atMs, lengthMs: lengthMs});
+  },
   kl_mouse_steering: function(steering) { KL.mouseSteering(steering); },
   kl_steering: function(steering) { KL.deviceSteering(steering); },
   kl_tone_heard: function(frequencyHz, durationUnits) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions of the page's own JavaScript library (library_korvalinx.js)
 // that the back end calls. Those marked "sleeps" give the browser control
 // until they return (Asyncify unwinds the program's stack meanwhile).
@@ -38,6 +39,15 @@ void kl_tone_heard(int frequencyHz, int durationUnits);
 
 // The program has ended.
 void kl_program_finished(int exitStatus);
+
+// The session's recording is in the page's memory at path (UTF-8), whole
+// as of now; whole: the session has ended. An empty path: it could not be
+// kept (the reason went to standard error).
+void kl_recording_kept(const char* path, int whole);
+// How a watched replay stands: paused, fast-forwarding, ended (its last
+// picture shows), and how far it is of how long it lasts, in machine
+// milliseconds.
+void kl_replay_state(int paused, int fast, int ended, double atMs, double lengthMs);
 
 // The picture: the shown canvas is canvasWidth x canvasHeight device
 // pixels, at CSS pixel cssX, cssY of the stage (the canvas is cleared).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shots in the browser build, which has no libpng: the own stored-block
 // encoder, written in one go.
 #include "host/pictures/png_writer.h"

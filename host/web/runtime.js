@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the back end, inside the program's module (--pre-js):
 // waking the program after its sleeps, the picture's canvas, sound, and
 // the folder the games keep their files in, stored in the browser's
-// IndexedDB. The page (page.js) sets Module.klMode ('play' or 'script'),
-// Module.klScriptUrl and the Module.klOn... callbacks before the program loads.
+// IndexedDB. The page (page.js) sets Module.klMode ('play', 'script' or
+// 'replay'), Module.klScriptUrl and the Module.klOn... callbacks before the
+// program loads.
 var KL = {
   // ---- Sleeping -------------------------------------------------------------
   // The program sleeps until a time of the wall clock as it reads it
@@ -551,6 +553,14 @@ var KL = {
         KL.copyShipped();
         FS.chdir(KL.folder);
       });
+    }
+    // A recording to watch: the page brings it (watching.js); the program
+    // plays it on a folder in memory of its own, and no storage is opened.
+    if (Module.klMode === 'replay') {
+      KL.folder = '/run';
+      FS.mkdir(KL.folder);
+      FS.chdir(KL.folder);
+      return Module.klLoadRecording().then(function(bytes) { FS.writeFile(KL.folder + '/recording.txt', bytes); });
     }
     KL.folder = '/home/web_user/korvalinx';
     FS.mkdirTree(KL.folder);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the service worker from its template with the build's version: a
 # hash of every file it keeps, so that any change to one of them makes a new
 # worker, which replaces the old cache at the player's next visit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone queue through Web Audio: the speaker's ToneSynth renders the
 // samples, which are scheduled back to back on the audio output's own clock,
 // at whole sample positions counted from one start, so that tone lengths

@@ -1,7 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back end of a browser page: the canvas, the page's key and pointer
 // events, the Gamepad API and Web Audio under the machine clock of real-time
 // runs. The program's waits sleep through Asyncify, so that the page runs
 // (and its events arrive) while the game waits, as on the desktop.
+//
+// Every session is recorded in memory, as --record records a window's, and
+// the page takes the recording whenever the player asks (whole, as of the
+// wait under way) and once the session has ended: it goes to a file of the
+// page's memory, /recording/GAME-DATE-TIME.txt, its final picture beside
+// it. A watched replay (--replay, ?replay= in the page) takes the watcher's
+// keys and the page's buttons instead of the game's.
 #include "host/startup/window_backend.h"
 
 #include "host/pc/device_input.h"
@@ -14,9 +22,16 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "host/files/output_file.h"
+#include "host/headless/screen_dump.h"
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +76,27 @@ public:
         video_.stageChanged();
         kl_wake();
     }
+    // The page asks for the recording as it is now.
+    void recordingAsked() {
+        recordingAsked_ = true;
+        kl_wake();
+    }
+    // The keys of a watched replay, from the keyboard or the page's
+    // buttons; the replay follows them at the next look at the events.
+    void pausePressed() {
+        ++pausePresses_;
+        kl_wake();
+    }
+    // Fast-forward while any of its keys or buttons is held.
+    static constexpr uint8_t kFastByTab = 1, kFastByRight = 2, kFastByPage = 4;
+    void fastHeld(uint8_t bits, bool held) {
+        fastHeld_ = static_cast<uint8_t>(held ? fastHeld_ | bits : fastHeld_ & ~bits);
+        kl_wake();
+    }
+    void endPressed() {
+        endPressed_ = true;
+        kl_wake();
+    }
 
 private:
     int64_t wallClockUs() override { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
@@ -85,6 +121,13 @@ private:
         kl_wake();
     }
     void readGamepad();
+    bool watchKey(const BrowserKey& key, bool down, bool repeat);
+    void applyWatchKeys();
+    // Writes the recording (whole: as it ended) to its file of the page's
+    // memory and tells the page.
+    void keepRecording(bool whole);
+    void replayStateChanged(const ReplayState& state) override;
+    void tellReplay(const ReplayState& state);
 
     WindowSettings settings_;
     WebVideo video_;
@@ -98,6 +141,11 @@ private:
     // once it has been used, and reading none would still cost a call to
     // navigator.getGamepads() at every wake.
     int padsConnected_ = 0;
+    bool recordingAsked_ = false;
+    int pausePresses_ = 0;
+    uint8_t fastHeld_ = 0;
+    bool endPressed_ = false;
+    bool endTold_ = false;
 };
 
 BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
@@ -139,11 +187,32 @@ EM_BOOL onGamepad(int eventType, const EmscriptenGamepadEvent*, void*) {
 }
 
 constexpr const char* kStage = "#stage";
+constexpr const char* kRecordingFolder = "/recording";
+// The last picture of a watched replay, for the page to offer.
+constexpr const char* kReplayPicture = "/tmp/replay-last.png";
 // Keys reach the game wherever the focus is on the page; the page keeps the
 // keys of its own fields and buttons from it (page.js).
 const char* const kKeyTarget = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
 
+// Where the page keeps the session's recording: named by the game and the
+// local time the session began at, as a file the player saves.
+std::string recordingPath(const char* programName) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    mkdir(kRecordingFolder, 0755);
+    return std::string(kRecordingFolder) + "/" + programName + "-" + stamp + ".txt";
+}
+
 bool WebBackend::open(std::string& error) {
+    if (!settings_.replay) {
+        settings_.recordInMemory = true;
+        settings_.recordedIn = "the page";
+        settings_.recordPath = recordingPath(settings_.programName);
+    }
     if (!startWindowSession(settings_, mouse_.position(), error)) return false;
     if (settings_.sound) audio_ = WebAudio::open();
     current = this;
@@ -164,6 +233,8 @@ WebBackend::~WebBackend() {
     // The screen as the program left it (a program that ends clears it), as
     // a window would show it before it closes.
     video_.presentNow();
+    // The session has ended (its last picture is written): the recording, whole.
+    if (!replaying()) keepRecording(true);
     if (current == this) current = nullptr;
     emscripten_html5_remove_all_event_listeners();
 }
@@ -176,6 +247,7 @@ void WebBackend::shift(uint8_t bit, bool held) {
 
 bool WebBackend::keyDown(const EmscriptenKeyboardEvent& event) {
     const BrowserKey key = browserKey(event);
+    if (replaying() && !isFullscreenKey(key)) return watchKey(key, true, event.repeat != 0);
     if (uint8_t bit = shiftBitOf(key)) {
         shift(bit, true);
         return true;
@@ -190,6 +262,7 @@ bool WebBackend::keyDown(const EmscriptenKeyboardEvent& event) {
 }
 
 bool WebBackend::keyUp(const EmscriptenKeyboardEvent& event) {
+    if (replaying()) return watchKey(browserKey(event), false, false);
     if (uint8_t bit = shiftBitOf(browserKey(event))) {
         shift(bit, false);
         return true;
@@ -201,6 +274,56 @@ void WebBackend::focusLost() {
     // Key releases made elsewhere never reach the page.
     shift(kLeftShiftHeld, false);
     shift(kRightShiftHeld, false);
+    if (replaying()) fastHeld(kFastByTab | kFastByRight, false);
+}
+
+// The keys of a watched replay are the window's, by where they are on the
+// keyboard: Space pauses and goes on, Tab or Right held runs four times as
+// fast, Esc ends. No key reaches the game.
+bool WebBackend::watchKey(const BrowserKey& key, bool down, bool repeat) {
+    if (key.code == "Space") {
+        if (down && !repeat) pausePressed();
+    } else if (key.code == "Tab" || key.code == "ArrowRight") {
+        fastHeld(key.code == "Tab" ? kFastByTab : kFastByRight, down);
+    } else if (key.code == "Escape") {
+        if (down) endPressed();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void WebBackend::applyWatchKeys() {
+    for (; pausePresses_ > 0; --pausePresses_) toggleReplayPause();
+    setReplayFast(fastHeld_ != 0);
+    if (endPressed_) requestClose();
+}
+
+void WebBackend::replayStateChanged(const ReplayState& state) {
+    // The last picture, as the page may offer it: the recording's own.
+    if (state.ended && !endTold_) {
+        endTold_ = true;
+        std::string error;
+        if (!writeScreenshot(kReplayPicture, error))
+            std::fprintf(stderr, "%s: cannot keep the last picture: %s\n", settings_.programName, error.c_str());
+    }
+    tellReplay(state);
+}
+
+void WebBackend::tellReplay(const ReplayState& state) {
+    kl_replay_state(state.paused ? 1 : 0, state.fast ? 1 : 0, state.ended ? 1 : 0,
+                    static_cast<double>(state.atUs) / 1000.0, static_cast<double>(state.lengthUs) / 1000.0);
+}
+
+void WebBackend::keepRecording(bool whole) {
+    std::string error;
+    const std::string text = whole ? recording() : recordingClosedNow(error);
+    if (!text.empty() && writeOutputFile(settings_.recordPath, text, error)) {
+        kl_recording_kept(settings_.recordPath.c_str(), whole ? 1 : 0);
+        return;
+    }
+    std::fprintf(stderr, "%s: cannot keep the recording: %s\n", settings_.programName, error.c_str());
+    kl_recording_kept("", whole ? 1 : 0);
 }
 
 void WebBackend::readGamepad() {
@@ -230,6 +353,16 @@ void WebBackend::pumpEvents() {
     readGamepad();
     setStandingStill(hidden_);
     if (audio_) audio_->pump();
+    if (replaying()) {
+        applyWatchKeys();
+        ReplayState state = replayState();
+        state.atUs = std::min(machineTimeOnWallUs(), state.lengthUs);
+        tellReplay(state);
+    } else if (recordingAsked_) {
+        // (Only here, in a wait: the picture is the one the game left.)
+        recordingAsked_ = false;
+        keepRecording(false);
+    }
 }
 
 // The page wakes the program once, when the time has come (the wall clock
@@ -278,6 +411,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* kl_page_key_buffer() { return pageKeyName;
 extern "C" EMSCRIPTEN_KEEPALIVE void kl_page_key() {
     if (host::current != nullptr)
         host::current->pageKey(std::string_view(pageKeyName, strnlen(pageKeyName, sizeof pageKeyName)));
+}
+
+// The stage has another size (the lines under it have changed, say): the
+// picture is laid out again.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_stage_changed() {
+    if (host::current != nullptr) host::current->stageChanged();
+}
+
+// The page asks for the session's recording as it is now: it comes, whole,
+// to kl_recording_kept in the wait under way.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_recording_ask() {
+    if (host::current != nullptr) host::current->recordingAsked();
+}
+
+// The page's buttons for a watched replay: pause or go on; fast-forward
+// held (1) or let go (0); end.
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_replay_pause() {
+    if (host::current != nullptr) host::current->pausePressed();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_replay_fast(int held) {
+    if (host::current != nullptr) host::current->fastHeld(host::WebBackend::kFastByPage, held != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kl_replay_end() {
+    if (host::current != nullptr) host::current->endPressed();
 }
 
 // A hold zone of the page's: the left (1) or right (2) SHIFT key is held or released.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser around a program run: a scripted run gives the page a moment
 // every few dozen milliseconds (a long script would otherwise freeze it, and
 // the browser would offer to end the page), the page learns when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/web/web_video.h"
 
 #include "host/web/page_imports.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture in the page. The canvas has the size in device pixels of the
 // largest 4:3 rectangle of the stage, and the program draws the picture
 // into it as the desktop window does (CanvasPicture), so that the browser

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs are Windows GUI programs, started from the Start menu without
 // a console window. Started from a console, they write --help, --version and
 // their messages to it; output sent to a file or pipe stays where it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files replaced whole, on Windows: the same rules as host/files/folder_file.cpp,
 // in Windows' own calls. A folder is held as its path (Windows has no open
 // folders to name files by); the FolderFile's number names it in the few

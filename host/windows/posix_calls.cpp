@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/windows/include/poll.h"
 #include "host/windows/posix_calls.h"
 

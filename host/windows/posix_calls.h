@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX calls that the shared host code makes, in Windows terms: the
 // Windows build includes this header before every file (cmake/windows.cmake),
 // so the files stay one text for both systems. Every file is opened binary

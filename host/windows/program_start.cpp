@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/windows/program_start.h"
 
 #include "host/windows/windows_calls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a program does first on Windows, before it reads its options.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While a game runs it holds a named mutex of the session, which the
 // installer and the uninstaller look for (tools/windows/installer.nsi):
 // they ask the player to close the game, or end with an error when silent,

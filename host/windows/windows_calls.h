@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for the Windows parts: the UTF-8 names the programs use in
 // the wide form Windows' own calls take, and the system's words for an error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalin.bst in the current directory: read afresh at each use, replaced
 // as a whole when a name entry is confirmed.
 #include "common/data_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the fields of korvalin.bst: quoted names as they are saved, and also
 // names and numbers typed in by hand. A table edited on Linux ends its lines
 // with a bare LF: outside quotes, that ends a name or a number like a CR.

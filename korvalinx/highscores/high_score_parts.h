@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of the high-score operations that work without screen, keyboard
 // or disk: the table rules, the file image and the row texts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table screen: title, rule, column header, credit line and ten rows.
 #include "highscores/high_score_parts.h"
 #include "platform/screen.h"

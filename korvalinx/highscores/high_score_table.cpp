@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "highscores/high_score_parts.h"
 
 HighScoreTable highScores;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of the ten best runs, its file korvalin.bst, the table screen and
 // name entry.
 #pragma once

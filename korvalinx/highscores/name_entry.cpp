@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Name entry after a run: the new place is shown highlighted and the player
 // types a name into its row under a flashing cursor.
 #include "highscores/high_score_parts.h"

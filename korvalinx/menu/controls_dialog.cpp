@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The box over the menu in which the player picks the control device.
 #include "menu/menu.h"
 #include "platform/screen.h"

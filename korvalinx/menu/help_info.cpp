@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help and info screens: a heading with a rule, the game's name, lines of
 // text, and a wait for any key.
 #include "menu/menu.h"

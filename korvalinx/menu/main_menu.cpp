@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu screen: title, credit line, the six entries and the square marker
 // beside the highlighted one.
 #include "menu/menu.h"

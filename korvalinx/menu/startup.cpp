@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of korvalinx and the dispatch loop that passes control from screen
 // to screen without nesting.
 #include "common/random.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title at the top of the menu screen: the picture from korvalin.ttl when
 // there is one, else a line of text.
 #include "common/data_file.h"

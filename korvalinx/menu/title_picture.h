@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title picture file korvalin.ttl: a 7-byte header (marker FDh, two
 // ignored words, the 16-bit image length) and the image's palette indices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display services of the 256-colour screen: mode, text in the ROM
 // fonts, palette, and the drawings several screens share.
 #include "platform/screen.h"

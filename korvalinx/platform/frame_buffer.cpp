@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame-buffer runs (the single pixels are inline in screen.h). Every write
 // is held to offsets 0..63999, whatever a caller passes.
 #include "platform/screen.h"

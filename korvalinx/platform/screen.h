@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 320x200 256-colour screen of korvalinx: frame-buffer primitives, text in
 // the ROM fonts, the palette, shared drawings, the keyboard and the mouse test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steering the ball: one step of at most two columns per frame, as the
 // chosen device asks.
 #include "platform/steering.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steering the ball with the SHIFT keys, a joystick or the mouse.
 #pragma once
 

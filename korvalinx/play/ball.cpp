@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The green ball, drawn row by row with a black margin on each side that
 // wipes out where it stood a frame ago.
 #include "platform/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a run: a white flash that fades to black to a crackle falling
 // in pitch, then a short wait with the stars.
 #include "common/random.h"

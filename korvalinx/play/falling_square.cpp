@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The falling square of a run, also the marker of the main menu.
 #include "common/random.h"
 #include "platform/screen.h"

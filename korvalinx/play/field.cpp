@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playing field: its row of lanes and borders, and the grid lines that
 // scroll down it.
 #include "play/play_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contact between the falling square and the ball, and the energy it costs.
 #include "common/sound_time.h"
 #include "platform/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level in large seven-segment digits on the panel.
 #include "play/play_screen.h"
 

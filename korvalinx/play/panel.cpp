@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play screen apart from field and digits: title, labels, clock and the
 // frame of the energy gauge.
 #include "play/play_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys that work during play: quit prompt, pause, device choice and the
 // warning about the arrow keys.
 #include "common/keystroke.h"

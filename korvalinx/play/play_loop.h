@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of a run that playRun strings together: set-up, one frame, the
 // clock and level rule, the hit test, the keys of play and the end effect.
 #pragma once

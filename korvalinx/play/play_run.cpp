@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run: its set-up, the frame loop and the way out to the menu, with or
 // without name entry.
 #include "play/play_run.h"

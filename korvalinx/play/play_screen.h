@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play screen: the field with its lanes and scrolling grid, the title,
 // the level display, the clock and the frame of the energy gauge.
 #pragma once

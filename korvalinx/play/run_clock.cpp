@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's clock and the level rule: the time comes from the clock, the
 // level from the time.
 #include "common/sound_time.h"

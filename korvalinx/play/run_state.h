@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the one run in progress, and the falling square it shares with
 // the menu marker.
 #pragma once

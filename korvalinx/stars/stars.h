@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The star field behind every screen, and the frame delay that paces every
 // star step.
 #pragma once

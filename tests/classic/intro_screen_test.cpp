@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro as the player sees it, driven headless through scripts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro's keys and its state from one visit to the next, run in-process
 // on a machine whose clock moves only when the intro waits.
 #include <gtest/gtest.h>

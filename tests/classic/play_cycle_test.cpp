@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole classic runs through the program itself: intro, run, list, intro.
 #include "support/game_runner.h"
 

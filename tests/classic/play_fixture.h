@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the classic game's screens in this process on a headless script, from
 // any screen of its cycle, and keeps the game's state for the test to read.
 #pragma once

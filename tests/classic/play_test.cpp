@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/classic_clock.h"
 #include "classic/ega_screen.h"
 #include "classic/play_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-process machine for the classic screens: a tick counter that moves
 // only when the game waits, keystrokes delivered at given tick counts, a copy
 // of the text screen at every wait and a record of the tones.

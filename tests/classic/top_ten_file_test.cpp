@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classic/top_ten.h"
 #include "support/game_runner.h"
 

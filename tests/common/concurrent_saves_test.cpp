@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thirty games in one folder confirm their names at once: every name that
 // qualifies is in the table afterwards, the places of the old table that
 // were better stay, and each game whose name did not make it says so. A game

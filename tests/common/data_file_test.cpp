@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a data file: temporary files of their own for every save, even
 // several at once, removed on failure, and the ones a killed program left
 // removed once their program no longer runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A memory folder in place of the current folder: the games find, read and
 // save their files in it by the same rules as on disk, its saves are kept in
 // order, and where it takes the outputs, none of them reaches the disk.

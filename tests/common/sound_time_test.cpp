@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/rounding.h"
 #include "common/sound_time.h"
 #include "host/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both games' tables in the set-ups players have, each run through the whole
 // program: tables and folders the player may not read, list or write, tables
 // kept behind symbolic links, and names at which a save must not write. A

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's pictures in docs/pictures are what the build draws: each is
 # drawn again by tools/readme-pictures.sh and must be the same file, byte for
 # byte. When a change of the games alters them on purpose, run that script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long scripted sessions with random input, for each game: hours of virtual
 // time, 100 000 keystrokes, SHIFT changes, mouse and joystick moves from
 // fixed seeds. The program must neither crash nor complain, must run to the

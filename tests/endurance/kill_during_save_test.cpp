@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game killed (SIGKILL) at a random moment of a run that saves its table
 // leaves the old table or the new one, whole, every time; temporary files of
 // killed saves are left aside and removed by the next save.

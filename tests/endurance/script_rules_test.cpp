@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random scripts keep the rules the endurance checks build on: a script
 // the games reject, a quit key where none may be, or an Enter that could
 // confirm a name in a session meant to confirm none would make those checks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's key events as the game sees them: text from what the layout
 // typed, named keys by name, SHIFT by side, and the keys left to the browser.
 #include "host/web/browser_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's canvas: whatever the game wrote, a page that copies the listed
 // rectangles whenever it likes ends with the picture the desktop's scaler
 // draws from the whole screen, opaque; a star step lists little of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording made by an earlier version, whose clock ticked at another
 // rate, is still a script: it plays to its end and writes its final shot.
 // It is replayed exactly (the same screens at the same times) only by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless runs at their edges: clock arithmetic exact up to the latest time a
 // script may use, scripts that cannot be read or are too large, messages that
 // stay one readable line, and logs that cannot be written.

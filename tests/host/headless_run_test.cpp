@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of scripted runs as a caller sees them: exit status, messages,
 // the PNG format of shots, and outputs that never replace what the game
 // reads, never leave a cut file and never block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real-time back ends' clock and input delivery, on a platform whose wall
 // clock, sleep and events are the test's: what a session takes in reaches
 // the machine at the end of a wait, machine time follows the rules of
@@ -80,6 +81,17 @@ public:
     std::vector<host::ReplayState> replayStates;
 
     std::vector<Arrival> arrivals;
+    // Wall times at which the keeper of a recording in memory takes it whole
+    // (and the picture its final shot names), as a page does when the player
+    // saves it: what it got each time.
+    std::vector<int64_t> takeRecordingAtUs;
+    struct Taken {
+        std::string text;
+        std::string picture;
+        int64_t machineUs;
+    };
+    std::vector<Taken> taken;
+    std::string takenPicturePath;
     // Input that comes at the n-th look at the events, whatever the wall
     // clock says (within the same microsecond as the look before).
     std::vector<std::pair<int, InputEvent>> atPump;
@@ -106,6 +118,13 @@ private:
         }
         for (const auto& [pump, input] : atPump)
             if (pump == pumps) queueInput(input);
+        while (nextTake_ < takeRecordingAtUs.size() && takeRecordingAtUs[nextTake_] <= wallUs) {
+            ++nextTake_;
+            std::string error;
+            const std::string text = recordingClosedNow(error);
+            EXPECT_FALSE(text.empty()) << error;
+            taken.push_back({text, test::readFile(takenPicturePath), machineTimeUs()});
+        }
         while (next_ < arrivals.size() && arrivals[next_].wallUs <= wallUs) {
             const Arrival& a = arrivals[next_++];
             if (a.still >= 0) {
@@ -122,6 +141,7 @@ private:
         int64_t wake = until;
         if (next_ < arrivals.size()) wake = std::min(wake, arrivals[next_].wallUs);
         if (nextWatch_ < watching.size()) wake = std::min(wake, watching[nextWatch_].first);
+        if (nextTake_ < takeRecordingAtUs.size()) wake = std::min(wake, takeRecordingAtUs[nextTake_]);
         wallUs = std::max(wallUs, wake);
     }
     void showPicture() override {
@@ -143,6 +163,7 @@ private:
     size_t next_ = 0;
     size_t shown_ = 0;
     size_t nextWatch_ = 0;
+    size_t nextTake_ = 0;
 };
 
 // What a small game sees: after every wait the machine time, SHIFT state,
@@ -654,15 +675,21 @@ TEST_F(RealtimeSession, FilesARecordingCannotCarryAreToldAndLeftOut) {
                     "test: gone.ttl cannot be read, so the recording does not carry it\n");
 }
 
-// A page keeps its recording in memory: the same lines, whole as they come,
-// and the same session when played again.
-TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
-    FakePlatform platform;
+// A session of a page, which keeps its recording in memory.
+host::SessionOptions pageSession() {
     host::resetMachine();
     host::SessionOptions options;
     options.programName = "test";
     options.recordInMemory = true;
     options.recordedIn = "the page";
+    return options;
+}
+
+// A page keeps its recording in memory: the same lines, whole as they come,
+// and the same session when played again.
+TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
+    FakePlatform platform;
+    const host::SessionOptions options = pageSession();
     std::string error;
     ASSERT_TRUE(platform.tryStart(options, error)) << error;
     platform.arrivals = busySession(platform.wallUs, true);
@@ -675,6 +702,59 @@ TEST_F(RealtimeSession, RecordingKeptInMemoryIsTheSameScript) {
     EXPECT_EQ(script.programName, "test");
     test::writeFile(live / "kept.txt", text);
     EXPECT_EQ(replay(live / "kept.txt", played.path()), seenLive);
+}
+
+// The page saves its recording whenever the player asks, while the session
+// goes on: each time a whole recording of the session closed in the wait
+// under way (a paced step, a key wait, a tick wait), which played headless
+// gives the game what it saw up to there, and ends with the picture the
+// page had then, byte for byte. Once the session has ended, the recording
+// as it ended.
+TEST_F(RealtimeSession, RecordingKeptInMemoryIsTakenWholeAtAnyWait) {
+    FakePlatform platform;
+    host::SessionOptions options = pageSession();
+    options.recordPath = (live / "page-session.txt").string();
+    platform.takenPicturePath = (live / "page-session.png").string();
+    std::string error;
+    ASSERT_TRUE(platform.tryStart(options, error)) << error;
+    const int64_t start = platform.wallUs;
+    platform.arrivals = busySession(start, false);
+    // In a step, in the key wait after 'p', in the tick wait after 't', and
+    // twice in one wait.
+    platform.takeRecordingAtUs = {start + 60500, start + 400000, start + 400000, start + 1000000};
+    const std::vector<Seen> seenLive = playLive(platform);
+    ASSERT_EQ(platform.taken.size(), 4u);
+    EXPECT_EQ(platform.taken[1].text, platform.taken[2].text);
+    size_t seenBefore = 0;
+    for (const FakePlatform::Taken& taken : platform.taken) {
+        SCOPED_TRACE("taken at machine time " + std::to_string(taken.machineUs));
+        host::Script script;
+        ASSERT_TRUE(host::parseScript(taken.text, script, error)) << error;
+        EXPECT_EQ(script.end, host::RecordingEnd::Matches);
+        ASSERT_GE(script.events.size(), 2u);
+        EXPECT_EQ(script.events.back().kind, host::EventKind::Close);
+        EXPECT_EQ(script.events.back().timeUs, taken.machineUs + 1);
+        EXPECT_EQ(script.text(script.events[script.events.size() - 2]), "page-session.png");
+        // Not a line of the recording itself, which goes on.
+        EXPECT_EQ(platform.recording().find(" close\n"), std::string::npos);
+        test::ScratchDir empty;
+        test::writeFile(empty / "page-session.txt", taken.text);
+        const std::vector<Seen> seen = replay(empty / "page-session.txt", empty.path());
+        ASSERT_GE(seen.size(), seenBefore);
+        ASSERT_LT(seen.size(), seenLive.size());
+        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), seenLive.begin()));
+        EXPECT_EQ(test::readFile(empty / "page-session.png"), taken.picture);
+        seenBefore = seen.size();
+    }
+    EXPECT_GT(seenBefore, 0u);
+    // The session ended by itself: its recording, whole, is what is taken now.
+    EXPECT_EQ(platform.recordingClosedNow(error), platform.recording());
+    EXPECT_NE(platform.recording().find("\nat "), std::string::npos);
+    host::Script whole;
+    ASSERT_TRUE(host::parseScript(platform.recording(), whole, error)) << error;
+    EXPECT_EQ(whole.end, host::RecordingEnd::Matches);
+    EXPECT_EQ(platform.recording().find(" session.txt"), std::string::npos);
+    EXPECT_NE(platform.recording().find("--headless page-session.txt\n"), std::string::npos);
 }
 
 // ---- Watching a recording ------------------------------------------------

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines by which a recording carries what it needs (its program, the
 // files its session started with, its end and digest) and the digest and
 // encoding behind them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording replayed in process on a memory folder, as a server replays
 // submitted runs: the same status, saves, files and outputs as the
 // recording played with --headless in an empty folder, for both games; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's samples for real tone sequences: the tones a headless run
 // of korvalinx requests (level display, hits, the end-of-run crackle) fed
 // to the synthesizer at their request times, and the samples checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording carries the files its session started with: played headless
 // in an empty folder, it puts them there and plays as the session did; a
 // folder that holds other files of those names is left alone and the run is

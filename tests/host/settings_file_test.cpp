@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what is read from good, damaged and missing files, that
 // a write replaces the file whole or not at all, and that only what the
 // player changed in the window is kept, never what the command line set.

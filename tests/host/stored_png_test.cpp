@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's own PNG encoder, read back with libpng (and its sums
 // checked against zlib's): every size of stored-block stream, the palettes
 // of both shot kinds, and the same picture as the desktop's libpng writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes into video memory that forget their mark are caught: the check
 // itself, and the builds the tests run, whose scripted runs end at the
 // first wait after such a write (so that every game screen the tests drive

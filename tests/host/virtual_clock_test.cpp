@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual clock of scripted runs, driven directly through the host API.
 #include "host/host.h"
 #include "support/headless_fixture.h"

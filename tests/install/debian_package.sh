@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it: built by CPack from BUILD_DIR,
 # checked by lintian, installed on this machine with apt-get, both installed
 # games played headless from the per-user folder as their desktop entries
@@ -108,6 +109,12 @@ zcat "$work/tree/usr/share/doc/korvalinx/changelog.gz" | head -n 1 | grep -q "^k
 grep -q "<release version=\"$version\"" "$work/tree/usr/share/metainfo/"*.metainfo.xml ||
     fail "the AppStream releases do not name $version"
 appstreamcli validate-tree --no-net "$work/tree" || fail "appstreamcli validate-tree fails on the package's files"
+# The package and its metadata name the same home page and licence.
+homepage=$(sed -n 's|^ *<url type="homepage">\(.*\)</url>$|\1|p' "$work/tree/usr/share/metainfo/"*.metainfo.xml)
+[ -n "$homepage" ] && [ "$(field Homepage)" = "$homepage" ] ||
+    fail "the package's Homepage '$(field Homepage)' is not the metadata's '$homepage'"
+grep -q '^License: GPL-3+$' "$work/tree/usr/share/doc/korvalinx/copyright" ||
+    fail "the package's copyright file puts nothing under GPL-3+"
 
 # lintian is slow: once, over the package file, every tag shown.
 # Its status is 1 for errors, 2 when it could not check at all.

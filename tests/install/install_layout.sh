@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs into a scratch prefix (with a blank in its path, as a home folder
 # may have) and checks what a player's desktop gets: both programs and the
 # starter, the title picture, the desktop entries, the icon in every hicolor

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed manual pages render without a warning from groff (-ww, all
 # of them) or man, and every option of --help begins an entry of its own in
 # OPTIONS: an entry whose .TP is missing runs into the paragraph before it,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make play` and `make clean` keep a player's tables out of the build
 # folder: the game runs in the per-user folder that the desktop entries use,
 # seeded with the title picture, and the command says where; tables that an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls dialog: the box over the menu, its marker, and how the keys
 // move the choice of control device.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help and info screens: heading, rule, subtitle and text in their fonts,
 // and the way back to the menu.
 #include <gtest/gtest.h>

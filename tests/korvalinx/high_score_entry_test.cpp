@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Name entry after a run, driven in this process: a stand-in back end types
 // one keystroke per star step, the way a player would.
 #include "high_score_test_helpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalin.bst: the bytes written, the reading rules for written and
 // hand-edited files, and loading and saving in the current directory.
 #include "common/data_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table screen: row texts, and what "Bestenliste zeigen" draws.
 #include "high_score_test_helpers.h"
 #include "support/case_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which runs enter the table and where they go.
 #include "high_score_test_helpers.h"
 #include "support/case_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the high-score tests: tables from short lists, names as text,
 // reading text back from screen pixels, and running inside a scratch folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu through whole headless runs: highlight, marker, quit keys.
 #include "support/game_runner.h"
 

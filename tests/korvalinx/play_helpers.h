@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for driving runs of korvalinx through headless scripts: when each
 // frame of a run ends on the virtual clock, the clock's whole seconds, and
 // readers for what a play screen shows (ball, square, text, digits).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play loop through whole headless runs: hits and energy, the end of a
 // run, the level rule, pause, arrow warning and quit prompt.
 #include "korvalinx/play_helpers.h"

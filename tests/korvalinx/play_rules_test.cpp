@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of play that need no clock: hit test, level and clock rule, and
 // the drawings of ball, square and digits straight in the frame buffer.
 #include "host/host.h"

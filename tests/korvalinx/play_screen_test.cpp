@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play screen as a run draws it: field, grid, panel, title, level digits
 // and clock, read off headless shots.
 #include "korvalinx/play_helpers.h"

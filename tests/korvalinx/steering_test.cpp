@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steering the ball: the one-frame rule for each device, and the devices as a
 // run sees them, with the keys J, M and T.
 #include "host/pc/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title at the top of the menu screen: the picture from korvalin.ttl, or
 // the text title when there is no usable picture.
 #include <gtest/gtest.h>

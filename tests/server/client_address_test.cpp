@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whom a request counts against: the peer, unless it is a trusted proxy,
 // whose X-Forwarded-For is then read from the right.
 #include "server/client_address.h"

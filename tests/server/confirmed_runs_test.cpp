@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs a session confirmed, found in its saves by the games' own table
 // readers: only what a save put into the table counts, never what the table
 // held when the session started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server program over HTTP, as the page and the desktop's command use
 // it, on a real SQLite file and a real PostgreSQL server: runs accepted with
 // the score and place their replay gives, the same recording twice one run,

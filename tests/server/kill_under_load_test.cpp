@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many clients send runs at once over loopback; the server is killed with
 // SIGKILL in the middle. Started again on the same database, it has every
 // run it acknowledged, and the database is whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limit per client on a clock of the test's own: a minute's share at
 // once, then one more each 60/N seconds, each client on its own.
 #include "server/rate_limiter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay workers with jobs made to misbehave: each runs in a fresh
 // process with clean globals, and one that crashes, spins, sleeps, eats
 // memory or reaches for files harms nothing and is told apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the server's tests share: recordings made here in the format the
 // games write, a PostgreSQL server of their own, and the server program
 // started as a player would start it.

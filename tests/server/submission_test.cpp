@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the server takes as a submission and a recording before any replay:
 // every limit and every broken form is refused with its reason and status.
 #include "server_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalinx-submit as a player runs it: a recording sent to the server and
 // the answer told; a refusal with its reason; no server; and HTTPS, where
 // the server's certificate is checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world page as drawn: every name escaped, the links, the times as the
 // games show them.
 #include "server/games.h"

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world table's records on both databases, a real SQLite file and a
 // real PostgreSQL server: the schema made and kept, one recording per
-// digest however often and however concurrently it is sent, the table's
-// order, periods and places, hidden runs, and names kept as the text they are.
+// digest however often and however concurrently it is sent, a run kept once
+// however many recordings of its session hold it, the table's order,
+// periods and places, hidden runs, and names kept as the text they are.
 #include "server_fixtures.h"
 
 #include "server/database.h"
+#include "server/digest.h"
 #include "server/world_store.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@ using server::ConfirmedRun;
 using server::NewRecording;
 using server::StoredRun;
 using server::WorldStore;
+
+std::string sha256Of(const std::string& text) { return server::sha256Hex(text); }
 
 using serverTest::Kind;
 
@@ -123,6 +128,43 @@ TEST_P(WorldStoreTest, AHiddenRunLeavesTheTableAndItsRecordingIsNotGiven) {
     EXPECT_TRUE(store.setHidden(id, false));
     EXPECT_EQ(names(store.table("korvalinx", 0, 100)), "Mogel=99;Ehrlich=10;");
     EXPECT_FALSE(store.setHidden(id + 100, true));
+}
+
+// A page sends its session's recording after each run it confirmed, so a
+// later recording of the session holds the earlier runs again: each is kept
+// once, whichever of the two comes first. A run of another session, and a
+// run at the same place of a recording that only begins like the session,
+// but gives another name or time there, are runs of their own.
+TEST_P(WorldStoreTest, ARunSentAgainInALongerRecordingOfItsSessionIsKeptOnce) {
+    auto session = [](const std::string& start, const std::string& events, const std::string& endSeconds) {
+        return "# A session of korvalinx " KL_VERSION ", recorded in the page.\nprogram korvalinx " KL_VERSION
+               "\nstart " + start + "\nmouse yes\njoystick yes\nfile korvalin.bst none\n" + events + "at " + endSeconds +
+               " shot s.png\nat " + endSeconds + " close\nend sha256 " + std::string(64, '0') + "\n";
+    };
+    const std::string firstRun = "at 1 key Enter\nat 9 key A\nat 9.2 key Enter\n";
+    const std::string secondRun = "at 20 key Enter\nat 29 key B\nat 29.1 key Enter\n";
+    auto sent = [&](const std::string& text, std::vector<ConfirmedRun> runs) {
+        return WorldStore(*connection_).add(NewRecording{sha256Of(text), "korvalinx", KL_VERSION, text, 5000000, 1000, runs});
+    };
+    const auto first = sent(session("12:00:00", firstRun, "9.3"), {{"Anna      ", 5}});
+    const auto both = sent(session("12:00:00", firstRun + secondRun, "30"), {{"Anna      ", 5}, {"Bert      ", 3}});
+    ASSERT_EQ(both.runs.size(), 2u);
+    EXPECT_EQ(both.runs[0].id, first.runs.at(0).id);
+    EXPECT_NE(both.runs[1].id, first.runs.at(0).id);
+    EXPECT_EQ(names(WorldStore(*connection_).table("korvalinx", 0, 100)), "Anna=5;Bert=3;");
+
+    // The longer one first, then the shorter.
+    const auto longer = sent(session("13:00:00", firstRun + secondRun, "30"), {{"Cleo      ", 7}, {"Dora      ", 2}});
+    const auto shorter = sent(session("13:00:00", firstRun, "9.25"), {{"Cleo      ", 7}});
+    EXPECT_EQ(shorter.runs.at(0).id, longer.runs.at(0).id);
+    EXPECT_EQ(shorter.runs.at(0).digest, longer.runs.at(0).digest) << "the run's recording is the one it came in first";
+
+    // The same input from another start, and another run where the session's was.
+    sent(session("12:00:01", firstRun, "9.3"), {{"Anna      ", 5}});
+    sent(session("12:00:00", firstRun + "at 9.25 key x\n", "10"), {{"Anna      ", 6}});
+    EXPECT_EQ(names(WorldStore(*connection_).table("korvalinx", 0, 100)), "Cleo=7;Anna=6;Anna=5;Anna=5;Bert=3;Dora=2;");
+    const auto table = WorldStore(*connection_).table("korvalinx", 0, 100);
+    EXPECT_EQ(WorldStore(*connection_).place(table.back(), 0), 6);
 }
 
 TEST_P(WorldStoreTest, NamesWithSqlAndHtmlAreKeptAsTheTextTheyAre) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of the cases of a parameterised test, made from the words that
 // describe them, so that a failing case's name says what it checks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes that fail as on a full disk, for root too: while an instance lives,
 // no file of this process may grow past a given size (a write beyond it fails
 // with EFBIG instead of raising SIGXFSZ).

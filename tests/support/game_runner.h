@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a game headless from a script in a scratch folder and reads back what
 // it drew, sounded and wrote.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs game code in the test process on a headless back end, for tests that
 // call the games' operations directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings as the recorder writes them, made up by tests: the program and
 // its version, the files the session started with, the events, and the end
 // line with the digest of all before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded random scripts for long headless runs: keystrokes, SHIFT changes,
 // mouse and joystick moves, shaped like a player's sessions (menu tours,
 // runs with steering, name entry) so that every screen is reached, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks that a shot shows a text in the ROM font exactly: glyph pixels in the
 // colour, the rest of each cell black or a star passing by.
 #pragma once

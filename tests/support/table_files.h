@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strict readers of the two games' high-score files, exactly as the games
 // write them, and the comparison of a table before and after a session.
 #pragma once

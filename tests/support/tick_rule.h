@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule of the BIOS clock, stated once for the tests and worked out apart
 // from the host's own arithmetic: at t microseconds since midnight the tick
 // count is floor(t * 1193180 / 65536e6), and timeOfDay is the count times

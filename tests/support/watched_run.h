@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless run whose memory is watched while it runs: the resident size of
 // the program is sampled every few milliseconds, so that growth over a long
 // run shows even where a start-up peak (reading a long script) hides it from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The browser runs the same game: each headless script of cases/ is played
 natively (--headless) and in Chromium (the page with ?script=URL), and both
 must end with the same exit status and write the same files — shots equal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The page's canvas is the picture rectangle in device pixels, so that the
 browser shows it as drawn, unscaled: at each size and pixel ratio of the
 window (the ratio changed as a phone's or a zoomed page's would be), once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Keys and the pointer on a desktop browser: after a click anywhere beside
 the picture (the header, the text below it) the game still gets the keys;
 during a run steered by the mouse the pointer is locked to the picture and

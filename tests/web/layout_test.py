@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game pages on every screen: phones upright and on their side, a small
 phone, tablets (touch, in Chromium's mobile emulation) and desktop windows.
 At each, for both games: nothing is wider or taller than the screen or cut

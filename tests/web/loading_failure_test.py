@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Loading that never leaves a player in the dark: each way the loading of
 korvalinx can fail (the connection cut while the program loads, a file
 missing, a server error, a browser without WebAssembly, a storage that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Installed and offline: after one visit both games start and play with the
 server gone (the service worker serves every file from its cache), and a
 changed build, stamped with a new version as the build stamps it, is what

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """korvalinx in Chromium in real time, as a player plays it: the page opens
 on the menu, the arrow keys move the highlight, Enter starts a run, the
 SHIFT keys steer the ball, the run ends and asks for a name, a name with an

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """`make serve`'s server: each file of the page gzip-compressed for a browser
 that accepts it (and as it is for one that does not), with its right type;
 on 127.0.0.1 unless asked for every address, and it prints where.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A storage that refuses: the classic game saves its top-ten list in the
 page's IndexedDB; when the storage refuses the next save (the transaction
 aborts, as a full storage aborts it when it commits; or the write is

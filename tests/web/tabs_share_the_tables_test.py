@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Two tabs of the classic game in one profile share the top-ten list in
 IndexedDB: saves one after the other and saves at the same moment keep both
 names, and a tab that was open before another tab's save has that name in

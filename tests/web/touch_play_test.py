@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Both games on a phone, by touch only (Chromium's mobile emulation, touch
 events through the DevTools protocol). korvalinx upright (390x844): the
 first tap starts the sound, Enter starts a run, a drag steers the ball as

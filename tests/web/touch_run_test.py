@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A run on a phone kept from harm, by touch only (Chromium's mobile
 emulation): korvalinx upright (390x844) with a frame log. The menu says
 which choice of Steuerung is the hold zones; fullscreen holds the picture

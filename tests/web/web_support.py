@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the browser tests share: the web build served on localhost, Debian's
 Chromium driven through chromedriver (WebDriver, and the DevTools protocol
-where WebDriver has no word for a thing), and a small PNG reader.
+where WebDriver has no word for a thing), a small PNG reader, and for the
+recordings and the world table: native replays, downloads, a run played in
+the page and the world table's server.
 
 Chromium is looked for on PATH (chromium, chromium-browser, google-chrome)
 unless KL_CHROMIUM names it; chromedriver likewise, or KL_CHROMEDRIVER. A
@@ -8,14 +11,19 @@ machine without them skips the tests (exit status 77)."""
 
 import base64
 import functools
+import hashlib
 import http.server
+import json
 import os
+import re
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
 SKIP = 77
@@ -204,6 +212,13 @@ class Browser:
         return self.run("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
                         "return [r.left, r.top, r.width, r.height];", selector)
 
+    def click(self, selector):
+        """A click of the mouse on the middle of the element, as a player's."""
+        left, top, width, height = self.rect(selector)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent", type=kind, x=left + width / 2, y=top + height / 2, button="left",
+                     clickCount=1)
+
     def wait_for(self, condition_js, timeout, what):
         return wait("for " + what, lambda: self.run("return " + condition_js), timeout, 0.05)
 
@@ -328,6 +343,8 @@ KEYS = {
     "Esc": ("Escape", "Escape", 27, None),
     "Space": (" ", "Space", 32, " "),
     "F10": ("F10", "F10", 121, None),
+    "Tab": ("Tab", "Tab", 9, None),
+    "Right": ("ArrowRight", "ArrowRight", 39, None),
 }
 SHIFT = {"lshift": ("ShiftLeft", 1), "rshift": ("ShiftRight", 2)}
 
@@ -349,9 +366,16 @@ class Player:
         self.browser.cdp("Input.dispatchKeyEvent", **params)
 
     def press(self, name, hold_s=0.05):
+        self.key_down(name)
+        time.sleep(hold_s)
+        self.key_up(name)
+
+    def key_down(self, name):
         key, code, vk, text = KEYS[name]
         self._send("keyDown" if text else "rawKeyDown", key, code, vk, text)
-        time.sleep(hold_s)
+
+    def key_up(self, name):
+        key, code, vk, _ = KEYS[name]
         self._send("keyUp", key, code, vk)
 
     def type(self, text):
@@ -407,6 +431,14 @@ class Finger:
     def hold(self, selector, seconds):
         self.tap(selector, seconds)
 
+    def press(self, selector):
+        """A finger put on the element's middle (and kept there)."""
+        x, y = self.centre(selector)
+        self._touch("touchStart", x, y)
+
+    def lift(self):
+        self._touch("touchEnd")
+
     def double_tap(self, selector):
         """Two taps in quick succession (the touch Esc's way)."""
         self.tap(selector, 0.03)
@@ -440,3 +472,176 @@ class SourceView:
 
     def count(self, test, x0, y0, x1, y1):
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.rgb(x, y)))
+
+
+# ---- Recordings and the world table ----------------------------------------
+
+def program_version(executable):
+    """The version a program says it is ("1.0.0")."""
+    return subprocess.run([executable, "--version"], capture_output=True, text=True, check=True).stdout.split()[-1]
+
+
+def whole_recording(program, version, body, carried="file korva.bst none\n"):
+    """A recording of the format the window and the page write: the program
+    and version, the files carried, the events of body, and the end line
+    with the digest of everything before it."""
+    text = "# A session of %s %s, recorded in its window.\nprogram %s %s\nstart 18:05:00\nmouse yes\n" \
+           "joystick yes\n%s%s" % (program, version, program, version, carried, body)
+    return text + "end sha256 " + hashlib.sha256(text.encode()).hexdigest() + "\n"
+
+
+def replay_natively(executable, recording, strict=True):
+    """The recording played with --headless (--strict: only as it was made)
+    in an empty folder: the exit status, what it said, and every file the
+    folder then holds but the recording."""
+    folder = tempfile.mkdtemp(prefix="kl-web-replay-")
+    try:
+        with open(os.path.join(folder, "run.txt"), "wb") as f:
+            f.write(recording)
+        done = subprocess.run([os.path.abspath(executable), "--headless", "run.txt"] + (["--strict"] if strict else []), cwd=folder,
+                              capture_output=True, text=True, timeout=300)
+        files = {}
+        for name in os.listdir(folder):
+            if name != "run.txt":
+                with open(os.path.join(folder, name), "rb") as f:
+                    files[name] = f.read()
+        return done.returncode, done.stderr, files
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def same_picture(a, b):
+    """Two PNGs show the same picture: size, palette and every pixel (the
+    page writes its PNGs uncompressed, so their bytes differ)."""
+    a, b = read_png(a), read_png(b)
+    return (a.width, a.height, a.palette, a.pixels) == (b.width, b.height, b.palette, b.pixels)
+
+
+class Downloads:
+    """The browser's downloads go to a folder of their own."""
+
+    def __init__(self, browser):
+        self.folder = tempfile.mkdtemp(prefix="kl-downloads-")
+        browser.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.folder)
+
+    def names(self):
+        """The downloads whole so far, each with the time it was written (a
+        download of the same name takes the place of the one before)."""
+        return {n: os.stat(os.path.join(self.folder, n)).st_mtime_ns for n in os.listdir(self.folder)
+                if not n.endswith(".crdownload")}
+
+    def next(self, before, timeout=20):
+        """The name and bytes of the first download whole since names() gave before."""
+        name = wait("for a download", lambda: [n for n, t in self.names().items() if before.get(n) != t], timeout)[0]
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return name, f.read()
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# Counts the tones the game asks for (the page hands each to Module.klOnTone).
+TONE_COUNTER = """
+window.klTones = [];
+var waitForModule = setInterval(function() {
+  if (!window.Module || !Module.klOnTone || Module.klOnTone.counted) return;
+  var heard = Module.klOnTone;
+  Module.klOnTone = function(frequencyHz, durationUnits) {
+    klTones.push([frequencyHz, durationUnits]);
+    heard(frequencyHz, durationUnits);
+  };
+  Module.klOnTone.counted = true;
+  clearInterval(waitForModule);
+}, 1);
+"""
+
+
+def play_classic_run(browser, player, name):
+    """A run of korvalinx-classic as a player plays it: Enter on the intro,
+    the mouse left where it is until a circle hits the ball, the crash, and
+    the name typed and saved to the list. The page must count its tones
+    (TONE_COUNTER, added before it loads). Returns the list as the page
+    stored it."""
+    browser.wait_for("window.klPage && klPage.state === 'running'", 30, "the intro")
+    count = "klTones.filter(function(t) { return t[0] %s 500 && t[1] === 6; }).length"
+    beeps, crashes = browser.run("return [%s, %s]" % (count % "===", count % "!=="))
+    # The run starts with its level beep (a press before the intro takes
+    # keys is pressed again); the crash of the hit is 51 tones.
+    for attempt in range(40):
+        player.press("Enter")
+        try:
+            browser.wait_for(count % "===" + " > %d" % beeps, 1, "the level beep")
+            break
+        except AssertionError:
+            if attempt == 39:
+                raise
+    try:
+        browser.wait_for(count % "!==" + " >= %d" % (crashes + 51), 90, "the crash of the run")
+    except AssertionError as error:
+        raise AssertionError("%s (%s)" % (error, browser.run(
+            "return [klRun.state, klTones.length, klTones.slice(-5), klPage.messages, document.visibilityState]")))
+    player.type(name)
+    player.press("Enter")
+    browser.wait_for("klPage.files().indexOf('korva.bst') >= 0 && atob(klPage.readFile('korva.bst')).indexOf(%r) >= 0"
+                     % name, 10, "the name in the list")
+    return browser.read_file("korva.bst")
+
+
+class WorldServer:
+    """korvalinx-server (KL_SERVER, else the test is skipped) with its
+    table in an SQLite file of a scratch folder, on a free port of
+    127.0.0.1, serving web_root as the web edition; options are added to
+    its command line."""
+
+    def __init__(self, web_root, *options):
+        self.executable = os.environ.get("KL_SERVER")
+        if not self.executable or not os.access(self.executable, os.X_OK):
+            skip("this build has no korvalinx-server")
+        self.folder = tempfile.mkdtemp(prefix="kl-world-")
+        self.web_root = web_root
+        self.port = 0
+        self.start(*options)
+
+    def start(self, *options):
+        self.process = subprocess.Popen(
+            [self.executable, "--database", os.path.join(self.folder, "world.db"), "--listen",
+             "127.0.0.1:%d" % self.port, "--web-root", self.web_root] + list(options),
+            stdout=subprocess.PIPE, stderr=open(os.path.join(self.folder, "server.err"), "a"), text=True)
+        line = self.process.stdout.readline()
+        found = re.search(r"127\.0\.0\.1:(\d+)/", line)
+        if not found:
+            self.close()
+            raise AssertionError("the server says no address: %r" % line)
+        self.port = int(found.group(1))
+        self.url = "http://127.0.0.1:%d/" % self.port
+
+    def restart(self, *options):
+        """The server again, on the same port and table, with other options."""
+        self.process.terminate()
+        self.process.wait()
+        self.start(*options)
+
+    def get(self, path):
+        with urllib.request.urlopen(self.url + path.lstrip("/")) as answer:
+            return answer.read()
+
+    def table(self, game):
+        return json.loads(self.get("api/v1/table?game=" + game))["runs"]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# The runs waiting in the page's outbox (an asynchronous script).
+OUTBOX = """
+var done = arguments[arguments.length - 1];
+var request = indexedDB.open('korvalinx-outbox', 1);
+request.onupgradeneeded = function() { request.result.createObjectStore('runs', {keyPath: 'id', autoIncrement: true}); };
+request.onsuccess = function() {
+  var db = request.result, all = db.transaction('runs').objectStore('runs').getAll();
+  all.onsuccess = function() { db.close(); done(all.result.length); };
+};
+request.onerror = function() { done(-1); };
+"""

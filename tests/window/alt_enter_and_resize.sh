@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Alt+Enter switches to fullscreen and back and never reaches the game (Enter
 # would start a run from the menu); the picture keeps its 4:3 shape between
 # black bars at every window size.

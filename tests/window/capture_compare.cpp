@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares a capture of the game's window (an XWD file, as xwd writes it)
 // with a screen shot of a headless run (a palette PNG): the picture is found
 // inside the window as the largest centred 4:3 rectangle, the centre of every

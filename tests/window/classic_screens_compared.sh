@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvalinx-classic in its real window shows what a headless run of the same
 # keys draws: the intro, a run (paused in its first pass), the top-ten list
 # with its name entry for place 6 of a prepared korva.bst (where any run of

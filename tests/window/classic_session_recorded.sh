@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A session of korvalinx-classic played in its real window as a player
 # would, with --record and --tone-log: the intro, a run steered with the
 # mouse and paused with the blank key, its end at the first hit, the top-ten

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvalinx-classic opens its window "Korva Linx Classic" in text mode, shown at 4:3
 # like the graphics screens, and Esc ends it with status 0.
 source "$(dirname "$0")/window_lib.bash"

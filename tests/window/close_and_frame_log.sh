@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Closing korvalinx from outside (a quit request, as the window's close button
 # sends) ends it at once with status 0 and writes no file but the frame log,
 # which has one line per star step: increasing microseconds since start.

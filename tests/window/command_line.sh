@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line of both programs: -h and --help name the game and list
 # every option and key of the window; -V and --version; values that are not
 # good end the program with status 2 and a message naming the option.

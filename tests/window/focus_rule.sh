@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The focus rule: a window that had focus and lost it, or is minimised,
 # stands still (no steps, the machine clock stopped) and goes on where it
 # was; with --run-in-background it runs on. Where nothing takes the focus

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A window run's frame log that cannot be written (/dev/full) is told once, as
 # the first line fails, and the session goes on, as with a window's tone log;
 # the run then ends with status 1, as a headless run does.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A gamepad plays korvalinx as a player would: SDL's virtual joystick,
 # plugged into the real window's process (virtual_pad, the fifth argument).
 # D-pad down and up move through the menu, A opens the controls dialog, up

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A run of korvalinx in its real window that ends by losing its energy (the
 # pointer rests in the middle, so the ball stays under the first square) and
 # reaches name entry: a prepared table whose last places hold 0 seconds gives

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvalinx in its real window shows what a headless run of the same keys
 # draws: the menu as the highlight moves, the controls dialog (at the mouse,
 # as a mouse driver answers; Up moves to the joystick), the high-score screen

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A session of korvalinx played in its real window as a player would, with
 # --record and --tone-log: menu moves, a run steered with both SHIFT keys
 # (keyboard chosen with T), paused, the quit prompt declined and then

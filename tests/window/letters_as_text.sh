@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Printable keys reach korvalinx through text input: lower-case x and q and a
 # German umlaut do nothing in the menu, upper-case Q (SHIFT+q) ends the
 # program with status 0.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window of korvalinx under a virtual X server: title and size, the
 # menu highlight following keys pressed through the X server (arrows, End,
 # Space from text input exactly once), lower-case q not quitting, Esc ending

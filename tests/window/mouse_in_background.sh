@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In a run steered by the mouse, motion of the pointer while another window
 # has the focus moves nothing when the focus comes back: the driver's
 # position is where it was. And when the pointer is outside the window just

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The mouse in the real window behaves like the PC's mouse driver: the
 # pointer's place says nothing, its motion moves the driver's position
 # (across its range over the picture's width), and a pointer that leaves

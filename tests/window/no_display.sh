@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a display both programs end at once with status 1 and one message
 # that points to --headless: whether SDL picks its video driver itself (it
 # would fall back to one that shows nothing) or X11 is asked for by name, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvalinx in its real window with the picture options of the command
 # line shows what a headless run of the same keys draws, each pixel where
 # the options put it and nothing but black around: whole multiples with

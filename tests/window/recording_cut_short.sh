@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A recording of korvalinx cut short by kill -9 keeps every event up to the
 # kill, each line whole, and has no end line: the menu moved to
 # "Bestenliste zeigen", the table shown and left with ä, SHIFT held in the

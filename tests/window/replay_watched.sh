@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A recording watched with --replay in the window, in a folder that holds
 # the player's own table and title picture: the window is called "Korva Linx
 # — replay"; Space pauses (the picture stands still, the title says so) and

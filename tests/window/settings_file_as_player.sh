@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # As an ordinary user, what the settings file's permissions forbid is never
 # done: a file that cannot be read is told of once and left as it is, a
 # read-only one as well; the player's changes still hold for the run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A change in the window rewrites only its own line of the settings file and
 # keeps everything else the player wrote; links are followed, whatever is no
 # file is left alone (and a fifo never waited on), two games at once keep

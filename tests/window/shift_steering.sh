@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A korvalinx run steered with the two SHIFT keys held down in the real
 # window: T switches from the mouse to the keyboard, the left SHIFT runs the
 # ball to its left limit, the right SHIFT to its right one, both together

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvalinx opens the sound device (SDL's disk driver writes what it plays to
 # a file) and keeps it silent while no tone is queued; --no-sound opens no
 # device at all, and without one the program says so in one line.

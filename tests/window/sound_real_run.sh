@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sound of a run through the real window and the real sound device
 # (SDL's disk driver writes what it plays to a file): Enter starts a run,
 # whose level display sounds 37 Hz then 3000 Hz; the square falls onto the

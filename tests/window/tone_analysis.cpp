@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks a recording of the sound device (raw 32-bit float mono samples at
 // 48 kHz, as SDL's disk driver writes them) against a tone log:
 //   tone_analysis RECORDING TONES [--open-end]

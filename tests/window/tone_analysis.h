@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Analysis of recorded speaker sound (mono float samples at 48 kHz) against
 // the tones that were requested: the sound is cut into bursts (stretches of
 // sound between silences), and each burst is checked against a square wave

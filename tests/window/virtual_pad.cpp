@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalinx with a gamepad that the window test plays: SDL's virtual
 // joystick, attached inside the real window back end's process, driven by
 // lines on standard input:

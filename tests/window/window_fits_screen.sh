@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On small screens the window opens whole on the screen: by default at the
 # largest whole multiple of 320x240 that fits (640x480 on 800x600 and
 # 1024x600), a size asked for held within the screen, and under a window

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's icon is the game's. The keys of the window: F11 switches fullscreen like Alt+Enter, F8/F9 set
 # the volume and F7 the sound, shown for a moment in the title, F12 frees
 # the pointer; none of them reaches the game (the recording of the session

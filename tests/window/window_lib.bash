@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the window tests: a private virtual X server, the game started
 # in a scratch folder, key presses through the X server and captures of the
 # window read with od and awk (nothing beyond xvfb, xdotool and x11-apps).

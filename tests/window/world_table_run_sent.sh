@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A run of korvalinx-classic played in its real window with --record, as a
 # player would: the intro, a run that ends at the first hit, the name typed
 # at place 1 of a new list, the intro again and Esc. The recording is sent

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The default window follows the display's scale, as Windows sets it (the
 # programs are DPI-aware, so their windows are in the screen's pixels):
 # under Wine with its DPI at 96, 120, 144 and 192 (100, 125, 150 and 200 %)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the tests of the installer under Wine: the installer and the
 # files it installs, what an install looks like (the folder, the Start-menu
 # entries, the entry in the list of apps). Sourced after

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An install into another folder than the earlier install (/D=, or another
 # folder chosen on the installer's page), under Wine: the earlier copy goes,
 # so that there is one install, the one the list of apps and the Start menu

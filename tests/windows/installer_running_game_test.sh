@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installer while a game runs, under Wine: an upgrade must never leave
 # a mixed install (every file new but the running program). Silently (/S,
 # as package managers run it) it ends with status 2 and has changed

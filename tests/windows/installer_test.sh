@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installer under Wine, in a prefix of its own: run silently (/S) it
 # puts both programs, the README and the licences in the user's program
 # folder without an administrator, makes Start-menu entries, the games'

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the Windows build ships, as a Windows packager looks at it:
 
     package_test.py imports OBJDUMP EXE...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The settings of a player whose profile is named beyond ASCII: a Wine
 # prefix for the user "Jürgen Müller" (a name of the ANSI code page 1252,
 # but not ASCII) and one for "Юлия Σοφία" (beyond that code page), each with

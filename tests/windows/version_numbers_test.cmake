@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows version fields get the whole version, whatever its length:
 # cmake -P version_numbers_test.cmake -DSOURCE_DIR=...
 include(${SOURCE_DIR}/cmake/windows_version.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A player's session of the Windows edition in its window, under Wine on a
 # virtual X server: the menu, a run steered with both SHIFT keys (T switches
 # from the mouse), its end by losing the energy, a name typed into the table

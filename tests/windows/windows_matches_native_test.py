@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows edition under Wine plays the same game as the native build:
 each headless script is played by both, and both must end with the same exit
 status and write the same files — shots equal pixel for pixel and palette

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the Windows tests that run programs under Wine in a prefix of
 # their own (KL_WINEPREFIX, by default $WORK/prefix). Sourced after
 # tests/window/window_lib.bash.

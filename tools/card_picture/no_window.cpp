@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs built to draw the page's cards run only headless: there is
 // no window to open.
 #include "host/startup/window_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The games' icon as pixels, for the window icon: the same picture as the
 // installed 64x64 icon. The array is made at build time by make_icon; link
 // the library korvalinx_icon_pixels to get it.

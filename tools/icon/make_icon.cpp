@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the desktop icon of both games: a falling square and the green ball
 // among a few stars on a black tile, in the colours of the 256-colour palette.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes korvalin.ttl, the title picture of korvalinx: the name "KORVA LINX"
 // in blocky letters, each letter in its own hue of the default VGA palette,
 // shaded from pale at the top to dark at the bottom, over a grey shadow.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds SDL2 and libpng for 64-bit Windows from Debian's source packages into
 # CACHE (a folder of the Windows build): MinGW-w64 packages neither. apt-get
 # reads a sources list of CACHE's own, made from the machine's Debian sources
@@ -41,14 +42,16 @@ dpkg-source -x libsdl2_*.dsc sdl2 >/dev/null
 dpkg-source -x libpng1.6_*.dsc libpng >/dev/null
 
 # Static libraries: the programs are two .exe files and need no DLL beside
-# them. zlib is MinGW's own package.
+# them. zlib is MinGW's own package. The sources' folder stays out of them
+# (SDL names its files in messages), so that they are the same wherever built.
+map="-ffile-prefix-map=$cache/src/="
 cmake -S sdl2 -B sdl2-build -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$map" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >"$cache/sdl2-configure.log"
 cmake --build sdl2-build -j "$jobs" >"$cache/sdl2-build.log"
 cmake --install sdl2-build >/dev/null
 cmake -S libpng -B libpng-build -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$map" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >"$cache/libpng-configure.log"
 cmake --build libpng-build -j "$jobs" >"$cache/libpng-build.log"
 cmake --install libpng-build >/dev/null

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The per-user installer of the Windows edition (makensis, see
 ; cmake/windows_package.cmake): no administrator, the programs in the user's
 ; own program folder, Start-menu entries that start each game in

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs square PNG pictures into one Windows icon file (each picture kept as
 # PNG, which Windows Vista and later read in icons of every size).
 #

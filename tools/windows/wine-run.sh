@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program under Wine in the Windows build's own prefix
 # (KL_WINEPREFIX, else build-windows/wine beside this source tree's build),
 # quietly, with no menu entries made in the Linux home, and never for longer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short vibration when the ball is hit, on a device that can vibrate. The
 // page knows a hit by the tone the game sounds for it (the back end tells the
 // page every tone asked for); a button in the bar turns it off, and the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads a game's program with a progress bar, and turns every way loading
 // can fail into one sentence for the player and a "Try again" button (what
 // the browser or the tool chain said goes to the console only). Also the

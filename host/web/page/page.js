@@ -1,21 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around a game: loads the program (loader.js), shows what it
 // reports, gives it the keys, the mouse and the touch controls
 // (touch_controls.js), and offers to start again once it has ended. With ?script=URL the program runs
 // that headless script instead, on its virtual clock, in a folder of its own;
 // the files the script writes are then offered for download, and tests read
-// them through window.klPage.
+// them through window.klPage. With ?replay=URL (or a recording file dropped
+// on the page) it plays the recording to watch (watching.js). What the first
+// start does without comes later, as it is needed: the session's recording,
+// its saving and its sending to the world table (recording_keeper.js).
 (function() {
   'use strict';
   var program = document.body.dataset.program;
   var query = new URLSearchParams(location.search);
   var scriptUrl = query.get('script');
+  var replaying = query.has('replay') || query.has('replay-file');
   var byId = function(id) { return document.getElementById(id); };
   var stage = byId('stage');
   var soundHint = byId('sound');
 
   var page = window.klPage = {
     program: program,
-    mode: scriptUrl ? 'script' : 'play',
+    mode: scriptUrl ? 'script' : replaying ? 'replay' : 'play',
     state: 'loading',   // then 'running', then 'ended'; or 'failed' (failure says why)
     failure: null,
     exitStatus: null,
@@ -76,6 +81,9 @@
     if (page.mode === 'script') {
       text = 'The script has run to its end (status ' + status + ').';
       offerFiles();
+    } else if (page.mode === 'replay') {
+      text = status === 0 ? 'The replay has ended.' : 'This recording cannot be watched.';
+      byId('again').textContent = 'Watch again';
     }
     byId('ended-text').textContent = text;
     byId('ended').hidden = false;
@@ -87,7 +95,8 @@
     klScriptUrl: scriptUrl,
     // ?frame-log: the time of every step goes to /tmp/frames.log (for
     // benchmarks; outside the folder, which is stored).
-    arguments: scriptUrl ? ['--headless', 'script.txt'] : query.has('frame-log') ? ['--frame-log', '/tmp/frames.log'] : [],
+    arguments: scriptUrl ? ['--headless', 'script.txt'] : replaying ? ['--replay', 'recording.txt'] :
+      query.has('frame-log') ? ['--frame-log', '/tmp/frames.log'] : [],
     print: function(text) { console.log(text); },
     printErr: function(text) {
       console.warn(text);
@@ -99,7 +108,13 @@
       notice(klLoader.sentence('storage'), true);
     },
     klOnSteering: steeringChanged,
-    klOnDeviceSteering: function(steering) { klRun.steeringChanged(steering); },
+    klOnDeviceSteering: function(steering) {
+      klRun.steeringChanged(steering);
+      if (klRun.state === 'over') keeper('runOver');
+    },
+    // The session's recording, and the tables stored (a name confirmed?).
+    klOnRecording: function(path, whole) { keeper('recordingKept', path, whole); },
+    klOnStored: function() { if (page.mode === 'play') keeper('stored'); },
     klOnTone: function(frequencyHz, durationUnits) { klHits.tone(frequencyHz, durationUnits); },
     klOnFileOpened: function(name) { klRun.fileOpened(name); },
     klOnSound: function(state) {
@@ -109,7 +124,10 @@
       page.firstFrameMs = ms;
       klLoader.loaded();
       if (page.state === 'loading') page.state = 'running';
-      if (page.mode === 'play') klLoader.registerWorker();
+      if (page.mode !== 'play') return;
+      klLoader.registerWorker();
+      // Runs kept to be sent from an earlier visit go once the game plays.
+      setTimeout(function() { keeper('start'); }, 3000);
     },
     klOnEnd: ended,
     onRuntimeInitialized: function() { page.startedMs = performance.now(); },
@@ -236,6 +254,10 @@
     stage.focus();
   }
   byId('fullscreen').addEventListener('click', toggleFullscreen);
+  // A line added under the picture (or taken away) resizes the stage.
+  if (window.ResizeObserver) new ResizeObserver(function() {
+    if (Module.calledRun) Module._kl_stage_changed();
+  }).observe(stage);
 
   // ---- Keys -----------------------------------------------------------------
   // The game takes its keys from the whole page (the program listens on the
@@ -271,6 +293,42 @@
   });
   byId('again').addEventListener('click', function() { location.reload(); });
   stage.focus();
+
+  // ---- Parts loaded later ---------------------------------------------------
+  var parts = {};
+  page.part = function(file) {
+    return parts[file] || (parts[file] = new Promise(function(resolve, reject) {
+      var script = document.createElement('script');
+      script.src = file;
+      script.onload = resolve;
+      script.onerror = function() {
+        delete parts[file];
+        reject(new Error('cannot load ' + file));
+      };
+      document.body.appendChild(script);
+    }));
+  };
+  page.notice = notice;
+  // A call of recording_keeper.js, once it is there.
+  function keeper(what) {
+    var args = Array.prototype.slice.call(arguments, 1);
+    if (page.mode !== 'replay') page.part('recording_keeper.js').then(function() { klKeeper[what].apply(null, args); });
+  }
+  byId('recording').addEventListener('click', function() {
+    if (page.mode === 'replay') page.part('watching.js').then(function() { klWatch.menu(); });
+    else keeper('menu');
+  });
+  // A recording dropped on the page is watched.
+  document.addEventListener('dragover', function(event) {
+    if (page.mode !== 'script' && event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0)
+      event.preventDefault();
+  });
+  document.addEventListener('drop', function(event) {
+    var file = event.dataTransfer && event.dataTransfer.files[0];
+    if (page.mode === 'script' || !file) return;
+    event.preventDefault();
+    page.part('watching.js').then(function() { klWatch.watchFile(file); });
+  });
 
   // ---- The page's own keys --------------------------------------------------
   // From the touch controls and the phone's keyboard; the page follows what
@@ -323,6 +381,9 @@
       if (newer) location.reload();
       else klLoader.load(program, Module);
     });
+  } else if (page.mode === 'replay') {
+    document.body.classList.add('replay');
+    page.part('watching.js').then(function() { klLoader.load(program, Module); }, function() { klLoader.fail('offline'); });
   } else {
     klLoader.load(program, Module);
   }

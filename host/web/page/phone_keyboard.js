@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phone's own keyboard for a name: a focused text field the player does
 // not see. Its text is what the game has been given: whenever the keyboard
 // has settled (not while it composes a word), the game gets what differs,

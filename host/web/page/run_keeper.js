@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps a run from being lost by what happens around it. The page learns
 // that a run is in play when the game steers by a device step after step
 // (the back end says so), and what became of it from the keys the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps every file of both games, so that they start and play without a
 // network after one visit. The build writes the version (a hash of the
 // files) and the list; a new version fills a cache of its own and then

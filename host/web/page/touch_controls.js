@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play by touch: buttons for the keys the game's screens need, two hold
 // zones for the SHIFT keys (korvalinx), a drag across the picture for the
 // mouse, and a button that opens the phone's own keyboard for a name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into a game (LD_PRELOAD) to stand for a file system that refuses
 // locks, as some network and FUSE file systems do: flock always fails with
 // ENOLCK, and with KL_REFUSE_LOCKS=all so do record locks. <fcntl.h> stays
