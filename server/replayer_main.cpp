@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvalinx-replayer: the zygote of korvalinx-server's replays
 // (server/replay_pool.h). It links the games and nothing of the server's
 // HTTP, TLS or database libraries, so that the fork for each replay copies
