@@ -247,8 +247,6 @@ void faultInWhileWaiting() {
     pollfd jobWaiting{kJobs, POLLIN, 0};
     if (poll(&jobWaiting, 1, 0) == 0) faultInWhileWaiting();
 
-    // The request and the answer's socket come as the lowest free
-    // descriptors, 3 and 4.
     int fds[2] = {-1, -1};
     if (!receiveWithFds(kJobs, kJobMagic, fds, 2)) _exit(0);  // the server ends
     const JobHeader taken{kTakenMagic};

@@ -2,17 +2,20 @@
 // Replays of untrusted recordings, each in a process of its own. The game
 // code keeps its state in globals, so two replays cannot share a process;
 // and a recording made to crash or to hang the game must not take the
-// server with it. So the server starts, before any thread of its own, a
-// single-threaded zygote process: the replayer program (korvalinx-replayer,
-// which holds the games and none of the server's libraries, so that it forks
-// in a fraction of the time), or a fork of the server itself. For each
-// replay the zygote has forked a fresh child beforehand, with the game's
-// globals as a program starts with them. The child closes every descriptor
-// but its own, takes limits on CPU time, memory, file size and descriptors
-// (no file can be opened or written), waits for its job, runs it and sends
-// back its answer; the zygote forks the next one. The zygote kills a child
-// that passes its wall time and tells how each child ended without an
-// answer.
+// server with it. So the server starts, before any thread of its own,
+// single-threaded zygote processes, one for every four workers: the
+// replayer program (korvalinx-replayer, which holds the games and none of
+// the server's libraries, so that it forks in a fraction of the time), or
+// forks of the server itself. Each zygote keeps a fresh child forked for
+// each of its workers, with the game's globals as a program starts with
+// them. The child closes every descriptor but the zygote's sockets, takes
+// limits on CPU time, memory, file size and processes, faults in the pages
+// its job will touch, and waits; the first job that comes on the server's
+// socket is its own. It tells its zygote (which forks the next child),
+// closes the zygote's sockets, reads the job, takes no new descriptor (no
+// file can be opened or written), runs it and sends back its answer. The
+// zygote kills a child that passes its wall time and tells how each child
+// ended that sent no answer.
 #pragma once
 
 #include <sys/types.h>
