@@ -23,7 +23,10 @@ work=$(mktemp -d /tmp/korvalinx-server-bench-XXXXXX)
 chmod 755 "$work"
 pid=
 pg_bin=
-as_owner() { "$@"; }
+# The words that run a command as the scratch folder's owner: none, or
+# setpriv as nobody under root.
+owner=
+as_owner() { $owner "$@"; }
 cleanup() {
     [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
     if [ -n "$pg_bin" ]; then as_owner "$pg_bin/pg_ctl" -D "$work/pg" -m immediate -w stop >/dev/null 2>&1 || true; fi
@@ -39,7 +42,7 @@ done
 if [ -n "$pg_bin" ]; then
     if [ "$(id -u)" = 0 ]; then
         chown nobody "$work"
-        as_owner() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+        owner="setpriv --reuid=nobody --regid=nogroup --clear-groups --"
     fi
     if as_owner "$pg_bin/initdb" -D "$work/pg" -U postgres -A trust -E UTF8 --locale=C >"$work/initdb.log" 2>&1 &&
         as_owner "$pg_bin/pg_ctl" -D "$work/pg" -o "-k $work -c listen_addresses=''" -l "$work/pg.log" -w start \
@@ -54,14 +57,16 @@ databases=sqlite
 [ -z "$pg_bin" ] || databases="sqlite postgres"
 
 # start PROGRAM DATABASE OPTIONS...: the program in the background; sets pid
-# and port once it listens.
+# (the program's own: a simple command, which setpriv replaces with the
+# program, never a function's subshell, which a kill would leave it
+# outliving) and port once it listens.
 start() {
     program=$1
     shift
     fifo="$work/out.$$"
     rm -f "$fifo"
     mkfifo "$fifo"
-    as_owner "$program" --listen 127.0.0.1:0 "$@" >"$fifo" 2>>"$work/server.err" &
+    $owner "$program" --listen 127.0.0.1:0 "$@" >"$fifo" 2>>"$work/server.err" &
     pid=$!
     read -r line <"$fifo"
     port=${line##*:}
