@@ -354,9 +354,8 @@ if [ -x "$build/server/korvalinx-server" ] && [ -x "$build/bench/bench_server_lo
                 "—" "$(f server_per_s)" "" none
             row "world table, $database, $clients clients: floor without replays, runs per second (p50 $(f floor_p50_ms) ms, p99 $(f floor_p99_ms) ms)" \
                 "—" "$(f floor_per_s)" "" none
-            row "world table, $database, $clients clients: server ÷ floor" "≥ 0.5" \
-                "$(awk -v a="$(f server_per_s)" -v b="$(f floor_per_s)" 'BEGIN { if (b + 0 > 0) printf "%.2f", a / b }')" \
-                "" ge 0.5
+            row "world table, $database, $clients clients: server ÷ floor (median of the rounds: $(f ratios))" "≥ 0.5" \
+                "$(awk -v a="$(f ratio)" 'BEGIN { if (a != "") printf "%.2f", a }')" "" ge 0.5
         done
     done
     row "world table: a replay's CPU per second of the session it replays ($(figure server.txt replay_session_s) s sessions)" \

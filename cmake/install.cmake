@@ -21,9 +21,13 @@ foreach(variant programs debian)
   endif()
   install(TARGETS korvalinx korvalinx-classic RUNTIME DESTINATION ${programs_dir}
           COMPONENT ${variant} ${only_when_asked})
-  # The world table's server, and the command that sends a run to one.
+  # The world table's server, and the command that sends a run to one; the
+  # server's replayer program where the server looks for it, in libexec/
+  # beside the programs' folder.
   if(KL_SERVER)
     install(TARGETS korvalinx-server korvalinx-submit RUNTIME DESTINATION ${programs_dir}
+            COMPONENT ${variant} ${only_when_asked})
+    install(TARGETS korvalinx-replayer RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/korvalinx
             COMPONENT ${variant} ${only_when_asked})
   endif()
   install(PROGRAMS data/desktop/korvalinx-start DESTINATION ${programs_dir}

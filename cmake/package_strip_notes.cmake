@@ -5,7 +5,8 @@
 file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx"
                    "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-classic"
                    "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-server"
-                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-submit")
+                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/korvalinx-submit"
+                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/libexec/korvalinx/korvalinx-replayer")
 if(NOT programs)
   message(FATAL_ERROR "no programs to strip in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games")
 endif()

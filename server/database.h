@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ public:
     // Whether the connection is still good after a failure; one that is not
     // is thrown away instead of going back to the pool.
     virtual bool healthy() const = 0;
+    // Held through a transaction that writes. The connections of an SQLite
+    // file in this process take turns here rather than in SQLite's own wait
+    // for its lock, which sleeps in steps of milliseconds and so leaves the
+    // file idle while writers queue; SQLite lets one writer in at a time in
+    // any case. Nothing for a database whose writers run side by side.
+    virtual std::unique_lock<std::mutex> writerTurn() { return {}; }
 };
 
 // How connections are made: from "postgresql://..." (or "postgres://"), a

@@ -15,7 +15,27 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
+
+namespace {
+
+// The replayer program: beside this one (a build folder), or where an
+// installation puts it from this program's folder (bin/ or games/ beside
+// libexec/). Empty when it is in neither place.
+std::string replayerProgram() {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path self = fs::read_symlink("/proc/self/exe", failed);
+    if (failed) return {};
+    for (const fs::path& candidate : {self.parent_path() / "korvalinx-replayer",
+                                      self.parent_path() / ".." / "libexec" / "korvalinx" / "korvalinx-replayer"}) {
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+    }
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace server;
@@ -37,8 +57,15 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     // First, while this process has one thread and holds nothing open: the
-    // zygote of the replays.
-    std::unique_ptr<ReplayPool> replays = ReplayPool::start(config.replay, runReplayJob, error);
+    // zygote of the replays. Without the replayer program the zygote is a
+    // fork of this one, as safe but slower to fork again for each replay.
+    const std::string replayer = replayerProgram();
+    if (replayer.empty())
+        std::fprintf(stderr, "korvalinx-server: korvalinx-replayer is not installed beside this program; "
+                             "the replays fork the server itself\n");
+    std::unique_ptr<ReplayPool> replays = replayer.empty()
+                                              ? ReplayPool::start(config.replay, runReplayJob, error)
+                                              : ReplayPool::startProgram(config.replay, replayer, error);
     if (!replays) {
         std::fprintf(stderr, "korvalinx-server: %s\n", error.c_str());
         return 1;

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace server {
@@ -38,7 +40,8 @@ bool meansUnavailable(int code) {
 
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(const std::string& path, int timeoutMs) {
+    SqliteConnection(const std::string& path, int timeoutMs, std::shared_ptr<std::mutex> writers)
+        : writers_(std::move(writers)) {
         const int code = sqlite3_open_v2(path.c_str(), &db_,
                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (code != SQLITE_OK) {
@@ -67,6 +70,7 @@ public:
 
     Dialect dialect() const override { return Dialect::Sqlite; }
     bool healthy() const override { return true; }
+    std::unique_lock<std::mutex> writerTurn() override { return std::unique_lock<std::mutex>(*writers_); }
 
     std::vector<Row> run(std::string_view sql, const std::vector<Value>& values) override {
         sqlite3_stmt* statement = prepared(sql);
@@ -135,6 +139,7 @@ private:
         }
     }
 
+    std::shared_ptr<std::mutex> writers_;
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 };
@@ -142,12 +147,16 @@ private:
 class SqliteDatabase final : public Database {
 public:
     SqliteDatabase(std::string path, int timeoutMs) : path_(std::move(path)), timeoutMs_(timeoutMs) {}
-    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(path_, timeoutMs_); }
+    std::unique_ptr<Connection> connect() override {
+        return std::make_unique<SqliteConnection>(path_, timeoutMs_, writers_);
+    }
     std::string shown() const override { return "SQLite " + path_; }
 
 private:
     std::string path_;
     int timeoutMs_;
+    // The turns of this file's writers (writerTurn).
+    std::shared_ptr<std::mutex> writers_ = std::make_shared<std::mutex>();
 };
 
 }  // namespace

@@ -11,11 +11,12 @@ namespace server {
 
 namespace {
 
-// One transaction; rolled back unless committed. SQLite takes the write lock
-// at its start, so that two writers never meet half-way.
+// One transaction; rolled back unless committed. It waits for its turn
+// among this process's writers, where the database wants one; SQLite takes
+// the write lock at its start, so that two writers never meet half-way.
 class Transaction {
 public:
-    explicit Transaction(Connection& db) : db_(db) {
+    explicit Transaction(Connection& db) : db_(db), turn_(db.writerTurn()) {
         db_.run(db_.dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN", {});
     }
     ~Transaction() {
@@ -30,10 +31,12 @@ public:
     void commit() {
         db_.run("COMMIT", {});
         open_ = false;
+        if (turn_.owns_lock()) turn_.unlock();
     }
 
 private:
     Connection& db_;
+    std::unique_lock<std::mutex> turn_;
     bool open_ = true;
 };
 
@@ -243,6 +246,7 @@ std::optional<std::string> WorldStore::recordingOf(int64_t runId) {
 }
 
 bool WorldStore::setHidden(int64_t runId, bool hidden) {
+    const std::unique_lock<std::mutex> turn = db_.writerTurn();
     return !db_.run("UPDATE runs SET hidden = ? WHERE id = ? RETURNING id", {int64_t{hidden ? 1 : 0}, runId}).empty();
 }
 

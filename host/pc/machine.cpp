@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/pc/machine.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace host {
 
 bool KeyBuffer::push(BiosKey key) {
@@ -23,7 +26,10 @@ constinit Machine machineRecord;
 
 void resetMachine() {
     Machine& m = machine();
-    m = Machine{};
+    // Built again where it stands: an assignment from a temporary would put
+    // the whole record (its video memories) on the stack first.
+    static_assert(std::is_trivially_destructible_v<Machine>);
+    std::construct_at(&m);
     setVideoMode(VideoMode::Text80x25);
 }
 

@@ -12,7 +12,11 @@
 #include "classic/ega_screen.h"
 #include "host/host.h"
 #include "host/pc/machine.h"
+#include "host/pc/video_marks.h"
 #include "support/game_runner.h"
+
+#include <array>
+#include <random>
 
 namespace {
 
@@ -126,6 +130,69 @@ TEST_F(EgaPrimitivesTest, SteepAndShallowLinesStayOnTheIdealLine) {
     }
     host::machine().vga.fill(0xA5);
     host::machine().text.fill(0x5A);
+}
+
+// The line as plain Bresenham draws it, a pixel at a time from the first end
+// to the second, each tested against the screen.
+void referenceLine(std::array<uint8_t, host::kScreenBytes>& screen, int x1, int y1, int x2, int y2, uint8_t colour) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1;
+    const int stepY = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (int x = x1, y = y1;;) {
+        if (x >= 0 && x < 320 && y >= 0 && y < 200) screen[static_cast<size_t>(320 * y + x)] = colour;
+        if (x == x2 && y == y2) return;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
+
+TEST_F(EgaPrimitivesTest, LinesArePixelForPixelThoseOfPlainBresenham) {
+    // Ends on the screen, near its edges and anywhere in the coordinates'
+    // range; rows, columns and diagonals among them; drawn over a screen of
+    // every colour, so that a pixel left out or put in shows.
+    std::mt19937 random(20240611);
+    auto coordinate = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::array<uint8_t, host::kScreenBytes> background{};
+    for (uint8_t& pixel : background) pixel = static_cast<uint8_t>(coordinate(0, 15));
+    struct Range {
+        int xLow, xHigh, yLow, yHigh;
+    };
+    const Range ranges[] = {{0, 319, 0, 199}, {-30, 350, -30, 230}, {-32768, 32767, -32768, 32767}};
+    for (int n = 0; n < 3000; ++n) {
+        const Range& range = ranges[n % 3];
+        int x1 = coordinate(range.xLow, range.xHigh), y1 = coordinate(range.yLow, range.yHigh);
+        int x2 = coordinate(range.xLow, range.xHigh), y2 = coordinate(range.yLow, range.yHigh);
+        switch ((n / 3) % 5) {
+        case 1: y2 = y1; break;                          // a row
+        case 2: x2 = x1; break;                          // a column
+        case 3: y2 = y1 + (x2 - x1) * (n % 2 ? 1 : -1); break;  // a diagonal
+        default: break;
+        }
+        auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+        const int16_t a = clamp16(x1), b = clamp16(y1), c = clamp16(x2), d = clamp16(y2);
+        const auto colour = static_cast<uint8_t>(coordinate(0, 15));
+        std::copy(background.begin(), background.end(), host::egaMemory());
+        std::array<uint8_t, host::kScreenBytes> expected = background;
+        referenceLine(expected, a, b, c, d, colour);
+        // Marks as a window takes them: what changed is marked.
+        host::machine().egaMarks.clear();
+        classic::line(a, b, c, d, colour);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), host::egaMemory()))
+            << "line " << a << "," << b << " - " << c << "," << d;
+        ASSERT_EQ(host::firstUnmarkedChange(host::egaMemory(), background.data(), host::machine().egaMarks,
+                                            host::kScreenBytes),
+                  -1)
+            << "line " << a << "," << b << " - " << c << "," << d;
+    }
 }
 
 TEST_F(EgaPrimitivesTest, LineAcrossTheWholeCoordinateRangeDrawsTheVisibleRow) {
@@ -291,6 +358,73 @@ TEST_F(EgaPrimitivesTest, FillThroughAWholeScreenMazeNeedsNoRecursion) {
     classic::fill(0, 0, 12, 8);
     EXPECT_EQ(pixelsOf(12).size(), open);
     EXPECT_TRUE(pixelsOf(0).empty());
+}
+
+// The fill as its definition reads: every pixel reachable from the seed
+// through horizontal and vertical neighbours not of the border colour.
+void referenceFill(std::array<uint8_t, host::kScreenBytes>& screen, int x, int y, uint8_t paint, uint8_t edge) {
+    if (x < 0 || x >= 320 || y < 0 || y >= 200) return;
+    std::vector<bool> reached(host::kScreenBytes, false);
+    std::vector<int> queue{320 * y + x};
+    if (screen[static_cast<size_t>(queue[0])] == edge) return;
+    reached[static_cast<size_t>(queue[0])] = true;
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const int at = queue[next];
+        const int px = at % 320;
+        const int py = at / 320;
+        const std::pair<int, int> neighbours[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+        for (auto [nx, ny] : neighbours) {
+            if (nx < 0 || nx >= 320 || ny < 0 || ny >= 200) continue;
+            const auto n = static_cast<size_t>(320 * ny + nx);
+            if (reached[n] || screen[n] == edge) continue;
+            reached[n] = true;
+            queue.push_back(320 * ny + nx);
+        }
+    }
+    for (int at : queue) screen[static_cast<size_t>(at)] = paint;
+}
+
+TEST_F(EgaPrimitivesTest, FillsAreThoseOfThePlainDefinition) {
+    // Screens of scattered border pixels (from a few to most of them),
+    // outlines, rows and columns, areas already in the paint colour; seeds
+    // anywhere, on the border too, near the edges; the paint colour that of
+    // the border now and then.
+    std::mt19937 random(19891107);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int n = 0; n < 240; ++n) {
+        const auto edge = static_cast<uint8_t>(pick(0, 15));
+        const auto paint = static_cast<uint8_t>(n % 9 == 0 ? edge : pick(0, 15));
+        std::array<uint8_t, host::kScreenBytes> screen{};
+        const int density = pick(0, 70);
+        const int colours = pick(1, 16);
+        for (uint8_t& pixel : screen)
+            pixel = pick(0, 99) < density ? edge : static_cast<uint8_t>(pick(0, colours - 1));
+        std::copy(screen.begin(), screen.end(), host::egaMemory());
+        for (int figures = pick(0, 12); figures > 0; --figures) {
+            const auto x1 = static_cast<int16_t>(pick(-20, 340)), y1 = static_cast<int16_t>(pick(-20, 220));
+            const auto x2 = static_cast<int16_t>(pick(-20, 340)), y2 = static_cast<int16_t>(pick(-20, 220));
+            const int16_t colour = pick(0, 2) == 0 ? paint : edge;
+            switch (pick(0, 3)) {
+            case 0: classic::line(x1, y1, x2, y2, colour); break;
+            case 1: classic::box(x1, y1, x2, y2, colour); break;
+            case 2: classic::filledBox(x1, y1, x2, y1, colour); break;
+            default: classic::circle(x1, y1, static_cast<int16_t>(pick(1, 170)), colour, pick(1, 100) / 60.0); break;
+            }
+        }
+        std::copy(host::egaMemory(), host::egaMemory() + host::kScreenBytes, screen.begin());
+        const int x = n % 7 == 0 ? pick(-2, 321) : (n % 5 == 0 ? (pick(0, 1) ? 0 : 319) : pick(0, 319));
+        const int y = n % 7 == 0 ? pick(-2, 201) : (n % 3 == 0 ? (pick(0, 1) ? 0 : 199) : pick(0, 199));
+        std::array<uint8_t, host::kScreenBytes> expected = screen;
+        referenceFill(expected, x, y, paint, edge);
+        host::machine().egaMarks.clear();
+        classic::fill(static_cast<int16_t>(x), static_cast<int16_t>(y), paint, edge);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), host::egaMemory()))
+            << "case " << n << ": fill from " << x << "," << y << " in " << int{paint} << " to " << int{edge};
+        ASSERT_EQ(host::firstUnmarkedChange(host::egaMemory(), screen.data(), host::machine().egaMarks,
+                                            host::kScreenBytes),
+                  -1)
+            << "case " << n;
+    }
 }
 
 bool cellShows(int row, int column, uint8_t code, uint8_t colour) {

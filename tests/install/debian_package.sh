@@ -70,6 +70,7 @@ sort > "$work/expected.txt" <<EOF
 /usr/games/korvalinx-server
 /usr/games/korvalinx-start
 /usr/games/korvalinx-submit
+/usr/libexec/korvalinx/korvalinx-replayer
 /usr/share/applications/korvalinx-classic.desktop
 /usr/share/applications/korvalinx.desktop
 /usr/share/doc/korvalinx/README.md
@@ -203,7 +204,7 @@ fi
 while read -r file; do
     [ ! -e "$file" ] || fail "$file is left after the package was removed"
 done < "$work/files.txt"
-for dir in /usr/share/korvalinx /usr/share/doc/korvalinx; do
+for dir in /usr/share/korvalinx /usr/share/doc/korvalinx /usr/libexec/korvalinx; do
     [ ! -e "$dir" ] || fail "$dir is left after the package was removed"
 done
 [ -f "$folder/korvalin.bst" ] && [ -f "$folder/korva.bst" ] || fail "removing the package lost the player's tables"

@@ -17,7 +17,8 @@ prefix="$work/my games/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for file in bin/korvalinx bin/korvalinx-classic bin/korvalinx-start bin/korvalinx-server bin/korvalinx-submit; do
+for file in bin/korvalinx bin/korvalinx-classic bin/korvalinx-start bin/korvalinx-server bin/korvalinx-submit \
+            libexec/korvalinx/korvalinx-replayer; do
     [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 # /usr/games is the package's place for the programs, not an installation's.
@@ -78,4 +79,21 @@ unset XDG_DATA_HOME
 [ -d "$HOME/.local/share/korvalinx" ] || fail "no per-user folder under ~/.local/share"
 [ -f "$HOME/.local/share/korvalinx/korvalin.ttl" ] || fail "no title picture in ~/.local/share/korvalinx"
 "$prefix/bin/korvalinx-start" tetris 2>/dev/null && fail "an unknown game was started"
+# The installed server forks its replays from the installed replayer.
+mkfifo "$work/server.out"
+"$prefix/bin/korvalinx-server" --listen 127.0.0.1:0 --database "$work/world.db" --replay-workers 1 \
+    >"$work/server.out" 2>"$work/server.err" &
+server=$!
+read -r line <"$work/server.out" || true
+zygote_program=
+for process in /proc/[0-9]*; do
+    [ "$(sed 's/.*) //' "$process/stat" 2>/dev/null | cut -d' ' -f2)" = "$server" ] &&
+        zygote_program=$(readlink "$process/exe" 2>/dev/null || true)
+done
+kill "$server"
+wait "$server" || true
+case "$line" in *http://127.0.0.1:*) ;; *) fail "the installed server did not start: $line $(cat "$work/server.err")" ;; esac
+[ "$zygote_program" = "$prefix/libexec/korvalinx/korvalinx-replayer" ] ||
+    fail "the installed server's replays fork from ${zygote_program:-nothing}, not the installed replayer"
+grep -q "not installed" "$work/server.err" && fail "the installed server did not find its replayer"
 echo "installed layout is complete"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -376,6 +377,27 @@ TEST(HttpApi, ALockedSqliteFileGives503) {
     auto free = client.Post("/api/v1/runs", classicSession("Ann"), "text/plain");
     ASSERT_TRUE(free);
     EXPECT_EQ(free->status, 201) << free->body;
+}
+
+TEST(HttpApi, ReplaysForkTheReplayerProgramOrTheServerItselfWithoutIt) {
+    for (const bool besideIt : {true, false}) {
+        SCOPED_TRACE(besideIt ? "the replayer beside the server" : "the server alone");
+        serverTest::ServerFolder folder;
+        serverTest::ServerProcess server({"--database", (folder / "world.db").string(), "--replay-workers", "2"},
+                                         besideIt ? serverTest::serverProgram() : serverTest::serverProgramAlone());
+        ASSERT_TRUE(server.running()) << server.errorOutput();
+        const std::vector<pid_t> zygotes = serverTest::childrenOf(server.pid());
+        ASSERT_EQ(zygotes.size(), 1u);
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(zygotes[0]) + "/exe").filename(),
+                  besideIt ? "korvalinx-replayer" : "korvalinx-server");
+        EXPECT_EQ(server.errorOutput().find("korvalinx-replayer is not installed") == std::string::npos, besideIt)
+            << server.errorOutput();
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(60, 0);
+        auto accepted = client.Post("/api/v1/runs", classicSession("Ann"), "text/plain");
+        ASSERT_TRUE(accepted);
+        EXPECT_EQ(accepted->status, 201) << accepted->body;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -77,21 +79,53 @@ int runCommand(std::vector<std::string> argv, bool asOwner, const fs::path& outp
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The server program where nobody can start it: the build folder may lie
-// where nobody cannot reach (a root's home), so root's runs use a copy.
-const std::string& serverExecutable() {
-    static const std::string path = [] {
-        if (!runningAsRoot()) return std::string(KORVALINX_SERVER_EXE);
-        static const fs::path folder = reachableFolder("korvalinx-server-exe");
-        const fs::path copy = folder / "korvalinx-server";
-        fs::copy_file(KORVALINX_SERVER_EXE, copy, fs::copy_options::overwrite_existing);
+// A copy of the programs in a folder nobody can reach: the build folder may
+// lie where nobody cannot (a root's home).
+std::string copiedPrograms(const char* stem, const std::vector<std::string>& programs) {
+    static std::mutex copying;
+    std::lock_guard<std::mutex> lock(copying);
+    const fs::path folder = reachableFolder(stem);
+    for (const std::string& program : programs) {
+        const fs::path copy = folder / fs::path(program).filename();
+        fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
         chmod(copy.c_str(), 0755);
-        return copy.string();
-    }();
-    return path;
+    }
+    return (folder / "korvalinx-server").string();
 }
 
 }  // namespace
+
+// Root's runs use a copy, with the replayer program beside it as in the
+// build folder.
+const std::string& serverProgram() {
+    static const std::string path =
+        runningAsRoot() ? copiedPrograms("korvalinx-server-exe", {KORVALINX_SERVER_EXE, KORVALINX_REPLAYER_EXE})
+                        : std::string(KORVALINX_SERVER_EXE);
+    return path;
+}
+
+const std::string& serverProgramAlone() {
+    static const std::string path = copiedPrograms("korvalinx-server-alone", {KORVALINX_SERVER_EXE});
+    return path;
+}
+
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // pid (comm) state ppid ...: comm may hold blanks and parentheses.
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == pid) children.push_back(std::stoi(name));
+    }
+    return children;
+}
 
 std::string sealed(const std::string& program, const std::string& events, const std::string& settings) {
     return test::withEndLine(header(program, true, settings) + events);
@@ -231,13 +265,15 @@ ServerFolder::~ServerFolder() {
     fs::remove_all(path_, ignored);
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& options) {
+ServerProcess::ServerProcess(const std::vector<std::string>& options) : ServerProcess(options, serverProgram()) {}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& options, const std::string& program) {
     static std::atomic<int> count{0};
     errorFile_ = fs::temp_directory_path() / ("korvalinx-server-" + std::to_string(getpid()) + "-" +
                                               std::to_string(++count) + ".err");
     std::vector<std::string> argv;
     if (runningAsRoot()) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
-    argv.push_back(serverExecutable());
+    argv.push_back(program);
     argv.insert(argv.end(), {"--listen", "127.0.0.1:0"});
     argv.insert(argv.end(), options.begin(), options.end());
     std::vector<char*> words;
@@ -256,7 +292,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& options) {
     if (failed != 0) {
         close(out[0]);
         pid_ = -1;
-        ADD_FAILURE() << "cannot start " << serverExecutable();
+        ADD_FAILURE() << "cannot start " << program;
         return;
     }
     // Its first line names the port; it comes once the server listens.

@@ -79,6 +79,8 @@ std::string freshDatabase(Kind kind, const ServerFolder& folder);
 class ServerProcess {
 public:
     explicit ServerProcess(const std::vector<std::string>& options);
+    // The same of another copy of the program.
+    ServerProcess(const std::vector<std::string>& options, const std::string& program);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -96,6 +98,13 @@ private:
     int port_ = 0;
     std::filesystem::path errorFile_;
 };
+
+// The server program as built, with the replayer program beside it; and a
+// copy of it alone, without the replayer.
+const std::string& serverProgram();
+const std::string& serverProgramAlone();
+// The processes whose parent is pid.
+std::vector<pid_t> childrenOf(pid_t pid);
 
 // A folder under /tmp that the server, run as nobody, may write in.
 class ServerFolder {

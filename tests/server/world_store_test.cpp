@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -182,6 +183,37 @@ TEST_P(WorldStoreTest, NamesWithSqlAndHtmlAreKeptAsTheTextTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, WorldStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
                          [](const auto& param) { return serverTest::kindName(param.param); });
+
+TEST(WorldStore, WritersOfOneSqliteFileTakeTurnsInsteadOfGivingUp) {
+    // A wait of a millisecond for the file's lock: writers that met in
+    // SQLite's lock would soon give up. They meet in this process first.
+    serverTest::ServerFolder folder;
+    std::unique_ptr<server::Database> database = server::openDatabase((folder / "world.db").string(), 1);
+    server::migrateSchema(*database->connect());
+    std::vector<std::thread> writers;
+    std::atomic<int> stored{0}, unavailable{0};
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            std::unique_ptr<server::Connection> own = database->connect();
+            WorldStore store(*own);
+            for (int r = 0; r < 25; ++r) {
+                const std::string digest = "w" + std::to_string(w) + "r" + std::to_string(r);
+                try {
+                    store.add(NewRecording{digest, "korvalinx", KL_VERSION, digest, 1000000, 1000, {{"Anna      ", r}}});
+                    if (r % 5 == 0) store.setHidden(store.find(digest)->runs.at(0).id, true);
+                    ++stored;
+                } catch (const server::DatabaseUnavailable&) {
+                    ++unavailable;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(unavailable, 0);
+    EXPECT_EQ(stored, 200);
+    std::unique_ptr<server::Connection> reader = database->connect();
+    EXPECT_EQ(WorldStore(*reader).table("korvalinx", 0, 1000).size(), 160u);
+}
 
 TEST(WorldStore, AnUnreachablePostgresServerIsUnavailableNotAnError) {
     EXPECT_THROW(server::openDatabase("postgresql:///none?host=/nonexistent-folder", 1000)->connect(),
