@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a data file: temporary files of their own for every save, even
 // several at once, removed on failure, and the ones a killed program left
-// removed once their program no longer runs.
+// removed once their program no longer runs; a save behind others' saves
+// waits for its turn.
 #include "common/data_file.h"
 #include "host/files/save_lock.h"
 #include "support/file_size_limit.h"
