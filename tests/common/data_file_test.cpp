@@ -139,7 +139,8 @@ TEST_F(DataFileSave, ASaveBehindALineOfOtherSavesWaitsForItsTurn) {
              test::writeFile("other.new", "other " + std::to_string(k) + "\r\n");
              ASSERT_EQ(rename("other.new", "korvalin.bst"), 0);
          }},
-        {"the table rewritten in place", [](int k) { test::writeFile("korvalin.bst", "other " + std::to_string(k) + "\r\n"); }},
+        {"the table rewritten in place",
+         [](int k) { test::writeFile("korvalin.bst", "other " + std::to_string(k) + "\r\n"); }},
         {"the other game's table replaced",
          [](int k) {
              test::writeFile("korva.new", "other " + std::to_string(k) + "\r\n");
