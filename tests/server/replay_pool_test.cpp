@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -188,7 +189,13 @@ TEST(ReplayPool, SeveralZygotesShareTheWorkersAndEndWithThePool) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(fresh, 27);
-    const std::vector<pid_t> processes = processesBelow(getpid());
+    // Each zygote forks the next waiting child of a worker once its last
+    // one took a job; on a busy machine that may come a moment later.
+    std::vector<pid_t> processes = processesBelow(getpid());
+    for (int tries = 0; processes.size() < 3u + 9u && tries < 3000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        processes = processesBelow(getpid());
+    }
     EXPECT_GE(processes.size(), 3u + 9u);
     pool.reset();
     for (pid_t pid : processes) EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << pid;
