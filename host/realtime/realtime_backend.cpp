@@ -140,7 +140,11 @@ void RealtimeBackend::setStandingStill(bool still) {
 
 void RealtimeBackend::followStandingStill() {
     const bool still = platformStill_ || replayPaused_;
-    if (still == clock_.standingStill()) return;
+    // Input that came before reaches the machine first, so that a key
+    // pressed just before the window was left acts now, not once the player
+    // is back: the machine stands still from the end of the wait under way.
+    stillAfterWait_ = still && !clock_.standingStill() && !queued_.empty();
+    if (stillAfterWait_ || still == clock_.standingStill()) return;
     if (still) {
         clock_.standStill(wallClockUs());
     } else {
@@ -214,6 +218,7 @@ void RealtimeBackend::deliverQueuedInput() {
     }
     queued_.clear();
     tellRecordingFailure();
+    if (stillAfterWait_) followStandingStill();
 }
 
 std::string RealtimeBackend::recordingClosedNow(std::string& error) {

@@ -135,7 +135,9 @@ protected:
     void queueInput(const InputEvent& input);
     // The window was closed: the program ends in the wait under way.
     void requestClose();
-    // The whole machine stands still (clock, steps, sound) until false.
+    // The whole machine stands still (clock, steps, sound) until false;
+    // input that arrived before reaches it first, at the end of the wait
+    // under way.
     void setStandingStill(bool still);
     // The SHIFT state once the queued input has reached the machine.
     uint8_t shiftFlagsToCome() const { return shiftToCome_; }
@@ -200,6 +202,8 @@ private:
     bool replayFast_ = false;
     bool replayEnded_ = false;
     bool platformStill_ = false;  // the platform's own reason (the focus rule)
+    // The machine is to stand still once the input queued has reached it.
+    bool stillAfterWait_ = false;
 };
 
 }  // namespace host

@@ -342,6 +342,35 @@ TEST_F(RealtimeSession, StandingStillStopsTheMachine) {
     EXPECT_EQ(platform.stillChanges, (std::vector<bool>{true, false}));
 }
 
+TEST_F(RealtimeSession, InputBeforeStandingStillReachesTheMachineFirst) {
+    // A key comes in the same look at the events as the loss of focus, just
+    // before it: the wait under way ends with the key (a key wait at once, a
+    // step at its time), and only the next wait stands still until focus is
+    // back 4 s later.
+    for (const bool keyWait : {true, false}) {
+        SCOPED_TRACE(keyWait ? "in a key wait" : "in a step");
+        FakePlatform platform;
+        ASSERT_TRUE(platform.start(""));
+        const int64_t start = platform.wallUs;
+        platform.arrivals = {{start + 25000, key('k')},
+                             {start + 25000, std::nullopt, 1},
+                             {start + 4025000, std::nullopt, 0}};
+        host::installBackend(&platform);
+        if (keyWait) {
+            host::waitForKey();
+        } else {
+            for (int step = 0; step < 3; ++step) host::pacedStep(host::kStarStepUs);
+        }
+        EXPECT_TRUE(host::keyWaiting());
+        EXPECT_EQ(platform.machineTimeUs(), keyWait ? 25000 : 30000);
+        EXPECT_LT(platform.wallUs, start + 4025000);
+        host::pacedStep(host::kStarStepUs);
+        EXPECT_GE(platform.wallUs, start + 4025000 + host::kStarStepUs);
+        EXPECT_EQ(platform.stillChanges, (std::vector<bool>{true, false}));
+        host::installBackend(nullptr);
+    }
+}
+
 TEST_F(RealtimeSession, MouseSteeringFollowsWhatTheGameReads) {
     FakePlatform platform;
     ASSERT_TRUE(platform.start(""));

@@ -65,6 +65,28 @@ navigator.locks.request('korvalinx-files', function() {
 """
 
 
+# Holds the tabs' lock until klLetGo() is called; resolves once it is held.
+HOLD_LOCK_UNTIL_LET_GO = """
+var done = arguments[arguments.length - 1];
+navigator.locks.request('korvalinx-files', function() {
+  done(true);
+  return new Promise(function(release) { window.klLetGo = release; });
+});
+"""
+
+# How many requests wait for the tabs' lock (of all tabs of the site).
+WAITING_FOR_THE_LOCK = """
+var done = arguments[arguments.length - 1];
+navigator.locks.query().then(function(q) {
+  done(q.pending.filter(function(l) { return l.name === 'korvalinx-files'; }).length);
+});
+"""
+
+
+def waiting_for_the_lock(browser):
+    return browser.driver.execute_async_script(WAITING_FOR_THE_LOCK)
+
+
 def stored_names(browser):
     value = browser.driver.execute_async_script(STORED_LIST)
     data = base64.b64decode(value) if value else b""
@@ -88,11 +110,27 @@ def shows_the_intro(player):
     return player.picture().rgb(2, 2) == (0, 0, 0)
 
 
+def shows_the_name_entry(player):
+    """The list with the white frame of the name's field, whose left edge
+    is in column 118 at whichever place."""
+    white = player.picture().count(lambda colour: colour == (255, 255, 255), 118, 54, 119, 137)
+    return white > 0
+
+
 def run_to_the_list(player):
-    """From the intro: a run that the first circle ends, up to the name entry."""
-    web_support.wait("for the intro", lambda: shows_the_intro(player), 30)
-    player.press("Enter")
-    web_support.wait("for the list after the run", lambda: shows_the_list(player), 30)
+    """From the intro: runs that the first circle ends, up to the name entry.
+    A run shorter than a second earns no place once the list has names (its
+    empty places hold 0 seconds): its list goes by with a key, and the next
+    run is played."""
+    for attempt in range(20):
+        web_support.wait("for the intro", lambda: shows_the_intro(player), 30)
+        player.press("Enter")
+        web_support.wait("for the list after the run", lambda: shows_the_list(player), 30)
+        # The list and the field's frame come in one picture.
+        if shows_the_name_entry(player):
+            return
+        player.type("x")
+    raise AssertionError("no run in 20 earned a place in the list")
 
 
 def messages(browser, since=0):
@@ -145,18 +183,23 @@ def main():
         check("one save after the other keeps both names", b"Anna" in names and b"Bert" in names, repr(names))
         player.type("x")
 
-        # At the same moment: both tabs wait for a lock that is held, and
-        # save one after the other once it is let go.
+        # At the same moment: both tabs wait for a lock that the first tab
+        # holds, the second hidden since its Enter, and save one after the
+        # other once it is let go; the hidden tab's save is stored while it
+        # stays hidden.
         show(first)
         run_to_the_list(player)
         player.type("Cleo")
+        browser.driver.execute_async_script(HOLD_LOCK_UNTIL_LET_GO)
         show(second)
         run_to_the_list(player)
         player.type("Dora")
-        browser.driver.execute_async_script(HOLD_LOCK, 1500)
         player.press("Enter")
+        web_support.wait("for the second tab's save to wait for the lock", lambda: waiting_for_the_lock(browser) == 1, 30)
         show(first)
         player.press("Enter")
+        web_support.wait("for both saves to wait for the lock", lambda: waiting_for_the_lock(browser) == 2, 30)
+        browser.run("klLetGo()")
         web_support.wait("for Cleo and Dora to be stored",
                          lambda: {b"Cleo", b"Dora"} <= set(stored_names(browser)), 30)
         names = stored_names(browser)
