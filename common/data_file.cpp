@@ -80,17 +80,18 @@ bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
 }
 
 // Opens a data file for reading. Windows refuses to open a file for the
-// moment in which another program replaces it (a sharing violation, EACCES):
-// the games' own saves are kept apart from their reads by the save lock
-// (host::ReadingLock), and another program that holds the file so (a virus
-// scanner) is waited out until the save lock's deadline, however slowly a
-// busy machine runs each try, so that a table is never taken for one that
-// cannot be read.
+// moment in which another program replaces it (a sharing violation, EACCES).
+// The games' own saves never replace a file while a game reads it
+// (host::ReadingLock); another program that holds the file so (a virus
+// scanner) lets go within moments, so the opening is tried again for a
+// while, timed by the clock however slowly a busy machine runs each try, so
+// that such a table is never taken for one that cannot be read.
 template <typename Open>
 int openForReading(const Open& open) {
     int fd = open();
 #ifdef _WIN32
-    const auto deadline = std::chrono::steady_clock::now() + host::kSaveLockDeadline;
+    constexpr std::chrono::milliseconds kPatience{1000};
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (fd < 0 && errno == EACCES && std::chrono::steady_clock::now() < deadline) {
         Sleep(static_cast<DWORD>(host::kSaveLockRetry.count()));
         fd = open();
