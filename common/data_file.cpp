@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -155,7 +156,8 @@ bool readDataFile(const std::string& name, const FileReading& reading, std::stri
         if (file != nullptr) readMemoryFile(*file, reading, bytes);
         return file != nullptr;
     }
-    const host::ReadingLock noSaveMeanwhile(name);
+    const std::optional<host::ReadingLock> noSaveMeanwhile =
+        reading.replacedBySaves ? std::optional<host::ReadingLock>(std::in_place, name) : std::nullopt;
     // Not blocking: should a fifo have taken the file's place, open returns.
     int fd = openForReading([&] { return openat(AT_FDCWD, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return false;
