@@ -214,23 +214,68 @@ bool FolderFile::lookAtFolder(struct stat& status) const { return fstat(folder_,
 namespace {
 
 #ifndef __EMSCRIPTEN__
-using Deadline = std::chrono::steady_clock::time_point;
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// Takes an exclusive flock on fd by deadline: 0, or the errno of a refusal;
-// EWOULDBLOCK once the deadline has passed with the lock still held.
-int flockBy(int fd, Deadline deadline) {
+// What a waiting save sees of the saves that hold the lock meanwhile: the
+// file it saves (replaced, or rewritten in place) and the folder's listing
+// (changed by every save's temporary file, whichever file it saves).
+struct SeenChanges {
+    bool fileSeen = false;
+    struct stat file {};
+    struct stat folder {};
+
+    explicit SeenChanges(const FolderFile& saved) {
+        fileSeen = saved.look(file);
+        if (!saved.lookAtFolder(folder)) folder = {};
+    }
+    bool operator==(const SeenChanges& other) const {
+        return fileSeen == other.fileSeen &&
+               (!fileSeen || (file.st_dev == other.file.st_dev && file.st_ino == other.file.st_ino &&
+                              file.st_size == other.file.st_size && sameTime(file.st_mtim, other.file.st_mtim) &&
+                              sameTime(file.st_ctim, other.file.st_ctim))) &&
+               sameTime(folder.st_mtim, other.folder.st_mtim) && sameTime(folder.st_ctim, other.folder.st_ctim);
+    }
+};
+
+// When a save that waits for the lock gives up: once kSaveLockDeadline has
+// passed with neither the file nor its folder changed. Each change counts
+// the deadline anew, so a save behind a long line of other games' saves
+// waits for its turn, while a holder that does nothing (a game stopped
+// halfway through its save) fails every waiter at the deadline.
+class LockPatience {
+public:
+    explicit LockPatience(const FolderFile& file)
+        : file_(file), seen_(file), deadline_(std::chrono::steady_clock::now() + kSaveLockDeadline) {}
+
+    bool exhausted() {
+        const SeenChanges now(file_);
+        if (now == seen_) return std::chrono::steady_clock::now() >= deadline_;
+        seen_ = now;
+        deadline_ = std::chrono::steady_clock::now() + kSaveLockDeadline;
+        return false;
+    }
+
+private:
+    const FolderFile& file_;
+    SeenChanges seen_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+// Takes an exclusive flock on fd while patience lasts: 0, or the errno of a
+// refusal; EWOULDBLOCK once patience is exhausted with the lock still held.
+int flockBy(int fd, LockPatience& patience) {
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return errno;
-        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+        if (patience.exhausted()) return EWOULDBLOCK;
         waitBeforeNextLockTry();
     }
 }
 
 // The same with a record lock on the whole file, which some file systems
 // give where they refuse flock (fd must be open for writing).
-int recordLockBy(int fd, Deadline deadline) {
+int recordLockBy(int fd, LockPatience& patience) {
     for (;;) {
         struct flock whole {};
         whole.l_type = F_WRLCK;
@@ -241,16 +286,16 @@ int recordLockBy(int fd, Deadline deadline) {
         if (locked == 0) return 0;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EACCES) return errno;
-        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+        if (patience.exhausted()) return EWOULDBLOCK;
         waitBeforeNextLockTry();
     }
 }
 
 // Locks the open file fd as one of the two takes it.
-int lockFileBy(int fd, Deadline deadline) {
-    const int failure = flockBy(fd, deadline);
+int lockFileBy(int fd, LockPatience& patience) {
+    const int failure = flockBy(fd, patience);
     if (failure == 0 || failure == EWOULDBLOCK) return failure;
-    const int recordFailure = recordLockBy(fd, deadline);
+    const int recordFailure = recordLockBy(fd, patience);
     return recordFailure == 0 || recordFailure == EWOULDBLOCK ? recordFailure : failure;
 }
 
@@ -279,16 +324,16 @@ FileLock::FileLock(const FolderFile& file) {
     // A page is one program; its tabs share the lock of the page's storage.
     (void)file;
 #else
-    const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
+    LockPatience patience(file);
     fd_ = dup(file.folder());
-    int failure = fd_ >= 0 ? flockBy(fd_, deadline) : errno;
+    int failure = fd_ >= 0 ? flockBy(fd_, patience) : errno;
     if (failure == 0) {
         // A lock file that a game which could not lock the folder has made
         // is locked as well, so that such a game and this one never save
         // at once.
         lockFileFd_ = openLockFile(file, false);
         if (lockFileFd_ < 0) return;
-        failure = lockFileBy(lockFileFd_, deadline);
+        failure = lockFileBy(lockFileFd_, patience);
         if (failure == 0) return;
         close(lockFileFd_);
         lockFileFd_ = -1;
@@ -313,7 +358,7 @@ FileLock::FileLock(const FolderFile& file) {
         if (failure != EBADF) tellLocksRefused(file.shownFolder(), std::strerror(failure));
         return;
     }
-    failure = lockFileBy(lockFileFd_, deadline);
+    failure = lockFileBy(lockFileFd_, patience);
     if (failure == 0) return;
     close(lockFileFd_);
     lockFileFd_ = -1;

@@ -65,7 +65,9 @@ private:
 // one; a folder that may be entered but not listed is locked through that
 // lock file alone, made for the purpose. A lock that another program holds
 // is waited for until the deadline (save_lock.h), and then the save fails;
-// a file system that refuses locks is told of once, and the save goes on.
+// on Linux the deadline counts anew whenever the file or its folder has
+// changed meanwhile (the holders' saves go on). A file system that refuses
+// locks is told of once, and the save goes on.
 class FileLock {
 public:
     explicit FileLock(const FolderFile& file);

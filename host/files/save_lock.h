@@ -10,8 +10,10 @@
 
 namespace host {
 
-// A save waits this long for a lock that another program holds; a program
-// stopped while saving must not stop every other game's save for ever.
+// A save waits this long for a lock that another program holds (counted
+// anew at each change the holders' saves make, where they are watched); a
+// program stopped while saving must not stop every other game's save for
+// ever.
 inline constexpr std::chrono::milliseconds kSaveLockDeadline{5000};
 // How long one wait lasts between two tries.
 inline constexpr std::chrono::milliseconds kSaveLockRetry{10};

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a data file: temporary files of their own for every save, even
 // several at once, removed on failure, and the ones a killed program left
-// removed once their program no longer runs.
+// removed once their program no longer runs; a save behind others' saves
+// waits for its turn.
 #include "common/data_file.h"
+#include "host/files/save_lock.h"
 #include "support/file_size_limit.h"
 #include "support/game_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -117,6 +122,60 @@ TEST_F(DataFileSave, SavesAtTheSameTimeEachSucceedAndLeaveAWholeFile) {
     EXPECT_EQ(failures, 0) << firstError;
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(names(), std::set<std::string>{"korvalin.bst"});
+}
+
+// Other games save one after another for longer than the lock's deadline
+// while a save waits (the lock never free when it tries): each of their
+// saves changes the table or its folder, so the waiting save waits on and
+// saves in its turn. Only a holder that changes nothing fails it.
+TEST_F(DataFileSave, ASaveBehindALineOfOtherSavesWaitsForItsTurn) {
+    struct Case {
+        const char* what;
+        void (*save)(int k);  // one save of another game
+    };
+    const Case cases[] = {
+        {"the table replaced",
+         [](int k) {
+             test::writeFile("other.new", "other " + std::to_string(k) + "\r\n");
+             ASSERT_EQ(rename("other.new", "korvalin.bst"), 0);
+         }},
+        {"the table rewritten in place",
+         [](int k) { test::writeFile("korvalin.bst", "other " + std::to_string(k) + "\r\n"); }},
+        {"the other game's table replaced",
+         [](int k) {
+             test::writeFile("korva.new", "other " + std::to_string(k) + "\r\n");
+             ASSERT_EQ(rename("korva.new", "korva.bst"), 0);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        test::writeFile(dir_ / "korvalin.bst", "old\r\n");
+        test::writeFile(dir_ / "korva.bst", "old\r\n");
+        const int others = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(others, 0);
+        ASSERT_EQ(flock(others, LOCK_EX), 0);
+        const auto start = std::chrono::steady_clock::now();
+        int waits = 0;
+        bool held = true;
+        host::setSaveLockWaitService([&](std::chrono::milliseconds longest) {
+            std::this_thread::sleep_for(longest);
+            if (!held) return;
+            if (std::chrono::steady_clock::now() - start > host::kSaveLockDeadline + std::chrono::seconds(1)) {
+                held = flock(others, LOCK_UN) != 0;
+                return;
+            }
+            // A save every twentieth wait, far within the deadline.
+            if (++waits % 20 == 0) each.save(waits / 20);
+        });
+        std::string error;
+        const bool saved = replaceFileAtomically("korvalin.bst", "mine\r\n", error);
+        host::setSaveLockWaitService(nullptr);
+        close(others);
+        EXPECT_TRUE(saved) << error;
+        EXPECT_FALSE(held) << "saved while the others held the lock";
+        EXPECT_EQ(test::readFile(dir_ / "korvalin.bst"), "mine\r\n");
+        EXPECT_EQ(names(), (std::set<std::string>{"korva.bst", "korvalin.bst"}));
+    }
 }
 
 TEST_F(DataFileSave, FailedWriteRemovesItsTemporaryFile) {

@@ -104,7 +104,14 @@ TEST_F(ReplayPoolTest, ACrashIsToldAndTheNextJobRuns) {
 }
 
 TEST_F(ReplayPoolTest, AJobPastItsCpuTimeIsEnded) {
-    const server::ReplayOutcome outcome = pool_->run("spin");
+    // A wall time far past the CPU time, so that a machine whose cores are
+    // all busy still lets the spinning job use up its CPU second first.
+    server::ReplayLimits patient = limits();
+    patient.wallMs = 300000;
+    std::string error;
+    const std::unique_ptr<server::ReplayPool> pool = server::ReplayPool::start(patient, job, error);
+    ASSERT_TRUE(pool) << error;
+    const server::ReplayOutcome outcome = pool->run("spin");
     EXPECT_EQ(outcome.ending, Ending::OutOfCpu);
     EXPECT_GT(outcome.cpuUs, 500000);
 }

@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,15 @@ RunResult programResult(const StartedProgram& started, int waitStatus) {
     RunResult result;
     result.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     result.errorOutput = readFile(started.errorFile);
+    // A program that failed on a full disk could not write why either:
+    // the test's message says it instead.
+    struct statvfs disk {};
+    if (result.exitStatus != 0 && result.errorOutput.empty() &&
+        statvfs(started.errorFile.parent_path().c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (uint64_t{64} << 20))
+        result.errorOutput = "(nothing on standard error, and the disk of " + started.errorFile.parent_path().string() +
+                             " has only " + std::to_string(static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize >> 10) +
+                             " KiB free)";
     fs::remove(started.errorFile);
     return result;
 }

@@ -108,7 +108,11 @@ def send_flow(web_build, check):
               "No network" in offer_said(browser), str(told))
         browser.cdp("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
                     uploadThroughput=-1)
-        told = sent(browser, 2, "the run sent once online")
+        # (A try that the browser made before it took the network back in
+        # use may fail once more: what counts is the answer that ends it.)
+        browser.wait_for("klPage.sent.slice(1).some(function(t) { return !t.waiting; })", 60,
+                         "the run sent once online")
+        told = browser.run("return klPage.sent.slice(1).filter(function(t) { return !t.waiting; })[0]")
         runs = world.table("korvalinx-classic")
         check("online again, the waiting run is sent and taken",
               told["status"] == 201 and sorted(r["name"] for r in runs) == ["Anna", "Axel", "Bert"] and

@@ -233,7 +233,10 @@
       told.waiting = true;
       say(line, status === 0 ? 'No network: the run waits in this browser and is sent once the page is online again.'
         : 'The world table cannot take it just now; the run waits in this browser and is sent again later.');
-      later(status === 0 && !navigator.onLine ? 0 : Math.min(Math.max(retryAfter || 60, 5), 3600));
+      // Offline, the online event sends it; the timer as well, since a
+      // browser may count itself offline while the world table is at hand
+      // (one on this machine or the local network, with no other way out).
+      later(status === 0 && !navigator.onLine ? 20 : Math.min(Math.max(retryAfter || 60, 5), 3600));
       return false;
     }
     told.refused = body && body.error ? body.error : 'HTTP ' + status;
@@ -242,10 +245,10 @@
   }
 
   var retry = 0;
-  // Sends again after so many seconds, and in any case once back online.
+  // Sends again after so many seconds, or sooner once back online.
   function later(seconds) {
     clearTimeout(retry);
-    if (seconds) retry = setTimeout(flush, seconds * 1000);
+    retry = setTimeout(flush, seconds * 1000);
   }
   window.addEventListener('online', function() { flush(); });
 
@@ -270,6 +273,8 @@
       flushAgain = true;
       return flushing;
     }
+    // A round sends them now: a send again that waits is set anew by it.
+    clearTimeout(retry);
     var work = function() {
       return waiting.all().then(function(entries) {
         entries = entries.filter(function(entry) { return entry.game === program; });
