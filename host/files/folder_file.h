@@ -65,8 +65,8 @@ private:
 // one; a folder that may be entered but not listed is locked through that
 // lock file alone, made for the purpose. A lock that another program holds
 // is waited for until the deadline (save_lock.h), and then the save fails;
-// on Linux the deadline counts anew whenever the file or its folder has
-// changed meanwhile (the holders' saves go on). A file system that refuses
+// on Linux and Windows the deadline counts anew whenever the file or its
+// folder has changed meanwhile (the holders' saves go on). A file system that refuses
 // locks is told of once, and the save goes on.
 class FileLock {
 public:
@@ -91,8 +91,8 @@ private:
 // program holds the file open: the reader takes a shared lock on the
 // folder's lock file, which a save holds exclusively from its reading to its
 // renaming, so that the two never meet. A folder without a lock file has seen
-// no save yet; a lock that a stopped save holds is waited for until the
-// deadline, and the file is read without it then. Nothing on POSIX, where a
+// no save yet; a lock held for a second with nothing changed (a game stopped
+// while saving) is given up, and the file is read without it. Nothing on POSIX, where a
 // rename never meets a reader; nor while this program holds a FileLock
 // itself.
 class ReadingLock {

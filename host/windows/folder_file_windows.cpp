@@ -48,6 +48,14 @@ std::string folderOf(int folder) {
 
 std::string pathIn(const FolderFile& file, const std::string& name) { return folderOf(file.folder()) + name; }
 
+// The folder as a path of its own: Windows looks at "dir", not "dir\";
+// "C:\" and "\" stay as they are, and "" is ".".
+std::string folderItself(int folder) {
+    std::string path = folderOf(folder);
+    if (path.size() > 1 && path[path.size() - 2] != ':' && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path.empty() ? "." : path;
+}
+
 std::string reason(const std::string& what, DWORD errorCode) { return what + " (" + systemMessage(errorCode) + ")"; }
 
 std::string temporaryName(const std::string& base) {
@@ -160,11 +168,7 @@ bool FolderFile::look(struct stat& status) const { return stat(pathIn(*this, nam
 std::string FolderFile::shownBeside(const std::string& name) const { return shownFolder_ + name; }
 
 bool FolderFile::lookAtFolder(struct stat& status) const {
-    std::string folder = folderOf(folder_);
-    // Windows looks at "dir", not "dir\"; "C:\" and "\" stay as they are.
-    if (folder.size() > 1 && folder[folder.size() - 2] != ':' && (folder.back() == '/' || folder.back() == '\\'))
-        folder.pop_back();
-    return stat(folder.empty() ? "." : folder.c_str(), &status) == 0;
+    return stat(folderItself(folder_).c_str(), &status) == 0;
 }
 
 int FolderFile::enterFolder(int, const std::string&, std::string&) { return 0; }
@@ -177,17 +181,65 @@ using Deadline = std::chrono::steady_clock::time_point;
 // own (and would only wait for the one it holds).
 int heldSaveLocks = 0;
 
-// Locks the whole of the open lock file, exclusively or shared, by the
-// deadline: ERROR_SUCCESS, ERROR_LOCK_VIOLATION once the deadline has passed
+// What a waiting program sees of the saves that hold the lock meanwhile:
+// the file they save (replaced, or written in place) and the folder (each
+// save's temporary file comes and goes there, whichever file it saves).
+struct SeenChanges {
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    WIN32_FILE_ATTRIBUTE_DATA folder{};
+
+    explicit SeenChanges(const FolderFile& saved) {
+        if (!GetFileAttributesExW(widePath(pathIn(saved, saved.name())).c_str(), GetFileExInfoStandard, &file))
+            file = {};
+        if (!GetFileAttributesExW(widePath(folderItself(saved.folder())).c_str(), GetFileExInfoStandard, &folder))
+            folder = {};
+    }
+    bool operator==(const SeenChanges& other) const {
+        return std::memcmp(&file, &other.file, sizeof file) == 0 &&
+               std::memcmp(&folder.ftLastWriteTime, &other.folder.ftLastWriteTime, sizeof folder.ftLastWriteTime) == 0;
+    }
+};
+
+// When a program that waits for the lock gives up: once kSaveLockDeadline
+// has passed with neither the file nor its folder changed. Each change
+// counts the deadline anew, so that a save behind a long line of other
+// games' saves waits for its turn, while a holder that does nothing (a game
+// stopped halfway through its save) fails every waiter at the deadline.
+// A reader waits no longer than kReadingPatience without a change: the
+// holder of the lock is then no save that goes on, and a read needs the lock
+// only so as not to meet one.
+class LockPatience {
+public:
+    LockPatience(const FolderFile& file, std::chrono::milliseconds patience)
+        : file_(file), patience_(patience), seen_(file), deadline_(std::chrono::steady_clock::now() + patience) {}
+
+    bool exhausted() {
+        const SeenChanges now(file_);
+        if (now == seen_) return std::chrono::steady_clock::now() >= deadline_;
+        seen_ = now;
+        deadline_ = std::chrono::steady_clock::now() + patience_;
+        return false;
+    }
+
+private:
+    const FolderFile& file_;
+    std::chrono::milliseconds patience_;
+    SeenChanges seen_;
+    Deadline deadline_;
+};
+constexpr std::chrono::milliseconds kReadingPatience{1000};
+
+// Locks the whole of the open lock file, exclusively or shared, while
+// patience lasts: ERROR_SUCCESS, ERROR_LOCK_VIOLATION once it is exhausted
 // with another program's lock in the way, or the failure.
-DWORD lockBy(HANDLE lockFile, bool exclusive, Deadline deadline) {
+DWORD lockBy(HANDLE lockFile, bool exclusive, LockPatience& patience) {
     for (;;) {
         OVERLAPPED whole{};
         const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
         if (LockFileEx(lockFile, flags, 0, MAXDWORD, MAXDWORD, &whole)) return ERROR_SUCCESS;
         const DWORD failure = GetLastError();
         if (failure != ERROR_LOCK_VIOLATION && failure != ERROR_IO_PENDING) return failure;
-        if (std::chrono::steady_clock::now() >= deadline) return ERROR_LOCK_VIOLATION;
+        if (patience.exhausted()) return ERROR_LOCK_VIOLATION;
         waitBeforeNextLockTry();
     }
 }
@@ -231,7 +283,8 @@ FileLock::FileLock(const FolderFile& file) {
             tellLocksRefused(file.shownFolder(), systemMessage(failure));
         return;
     }
-    const DWORD failure = lockBy(lockFile, true, deadline);
+    LockPatience patience(file, kSaveLockDeadline);
+    const DWORD failure = lockBy(lockFile, true, patience);
     if (failure == ERROR_SUCCESS) {
         fd_ = static_cast<int>(reinterpret_cast<intptr_t>(lockFile));
         ++heldSaveLocks;
@@ -262,7 +315,8 @@ ReadingLock::ReadingLock(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
     HANDLE lockFile = openLockFile(widePath(pathIn(file, kSaveLockFileName)), false, deadline);
     if (lockFile == INVALID_HANDLE_VALUE) return;
-    if (lockBy(lockFile, false, deadline) != ERROR_SUCCESS) {
+    LockPatience patience(file, kReadingPatience);
+    if (lockBy(lockFile, false, patience) != ERROR_SUCCESS) {
         CloseHandle(lockFile);
         return;
     }
