@@ -3,6 +3,7 @@
 
 #include "host/files/folder_file.h"
 #include "host/files/memory_folder.h"
+#include "host/files/save_lock.h"
 #include "host/host.h"
 
 #include <dirent.h>
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -77,16 +80,21 @@ bool readOpenFile(int fd, const FileReading& reading, std::string& bytes) {
     return ok;
 }
 
-// Opens a data file of folder for reading. Windows refuses to open a file
-// for the moment in which another program replaces it (a sharing
-// violation, EACCES): the game would take the table for one it cannot read
-// and show the defaults, so the opening is tried again for a while.
+// Opens a data file for reading. Windows refuses to open a file for the
+// moment in which another program replaces it (a sharing violation, EACCES).
+// The games' own saves never replace a file while a game reads it
+// (host::ReadingLock); another program that holds the file so (a virus
+// scanner) lets go within moments, so the opening is tried again for a
+// while, timed by the clock however slowly a busy machine runs each try, so
+// that such a table is never taken for one that cannot be read.
 template <typename Open>
 int openForReading(const Open& open) {
     int fd = open();
 #ifdef _WIN32
-    for (int attempt = 0; fd < 0 && errno == EACCES && attempt < 100; ++attempt) {
-        Sleep(10);
+    constexpr std::chrono::milliseconds kPatience{1000};
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (fd < 0 && errno == EACCES && std::chrono::steady_clock::now() < deadline) {
+        Sleep(static_cast<DWORD>(host::kSaveLockRetry.count()));
         fd = open();
     }
 #endif
@@ -148,6 +156,8 @@ bool readDataFile(const std::string& name, const FileReading& reading, std::stri
         if (file != nullptr) readMemoryFile(*file, reading, bytes);
         return file != nullptr;
     }
+    const std::optional<host::ReadingLock> noSaveMeanwhile =
+        reading.replacedBySaves ? std::optional<host::ReadingLock>(std::in_place, name) : std::nullopt;
     // Not blocking: should a fifo have taken the file's place, open returns.
     int fd = openForReading([&] { return openat(AT_FDCWD, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return false;

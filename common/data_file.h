@@ -29,6 +29,11 @@ struct FileReading {
     // overlong one are still read; the file is then read up to
     // kMostScannedBytes, however few bytes are kept.
     size_t maxLineBytes = 0;
+    // Whether saves replace the file (a table, the settings): then it is
+    // read under the folder's save lock, shared (host::ReadingLock), so that
+    // no save replaces it meanwhile. A file that no save writes (the title
+    // picture) is read without waiting for a save.
+    bool replacedBySaves = true;
 };
 inline constexpr size_t kMostScannedBytes = size_t{64} << 20;
 

@@ -381,6 +381,11 @@ FileLock::~FileLock() {
     closeHeld(fd_);
 }
 
+// A rename never meets a reader here.
+ReadingLock::ReadingLock(const std::string&) {}
+
+ReadingLock::~ReadingLock() = default;
+
 int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {
     removeStaleTemporaries(file.folder(), file.name());
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -64,8 +65,8 @@ private:
 // one; a folder that may be entered but not listed is locked through that
 // lock file alone, made for the purpose. A lock that another program holds
 // is waited for until the deadline (save_lock.h), and then the save fails;
-// on Linux the deadline counts anew whenever the file or its folder has
-// changed meanwhile (the holders' saves go on). A file system that refuses
+// on Linux and Windows the deadline counts anew whenever the file or its
+// folder has changed meanwhile (the holders' saves go on). A file system that refuses
 // locks is told of once, and the save goes on.
 class FileLock {
 public:
@@ -82,6 +83,27 @@ private:
     int fd_ = -1;
     int lockFileFd_ = -1;
     std::string failure_;
+};
+
+// Held by a program while it opens and reads a file that saves replace
+// (a table, the settings file). Windows refuses to open a file while another
+// program puts a new one in its place, and refuses that replace while any
+// program holds the file open: the reader takes a shared lock on the
+// folder's lock file, which a save holds exclusively from its reading to its
+// renaming, so that the two never meet. A folder without a lock file has seen
+// no save yet; a lock held for a second with nothing changed (a game stopped
+// while saving) is given up, and the file is read without it. Nothing on POSIX, where a
+// rename never meets a reader; nor while this program holds a FileLock
+// itself.
+class ReadingLock {
+public:
+    explicit ReadingLock(const std::string& path);
+    ReadingLock(const ReadingLock&) = delete;
+    ReadingLock& operator=(const ReadingLock&) = delete;
+    ~ReadingLock();
+
+private:
+    intptr_t handle_ = -1;
 };
 
 // Writes bytes to a fresh temporary file beside file (created exclusively,

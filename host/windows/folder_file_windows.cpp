@@ -5,7 +5,8 @@
 // POSIX calls the shared code makes beside a folder (posix_calls.h). A save
 // goes to NAME.PID.RANDOM.tmp beside the file, is flushed and moved over it
 // with MoveFileEx, replacing and written through. The lock is a byte range
-// lock on the folder's lock file, taken by every program that saves there.
+// lock on the folder's lock file, taken by every program that saves there,
+// and shared by the programs that read there meanwhile.
 #include "host/files/folder_file.h"
 
 #include "host/files/save_lock.h"
@@ -46,6 +47,14 @@ std::string folderOf(int folder) {
 }
 
 std::string pathIn(const FolderFile& file, const std::string& name) { return folderOf(file.folder()) + name; }
+
+// The folder as a path of its own: Windows looks at "dir", not "dir\";
+// "C:\" and "\" stay as they are, and "" is ".".
+std::string folderItself(int folder) {
+    std::string path = folderOf(folder);
+    if (path.size() > 1 && path[path.size() - 2] != ':' && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path.empty() ? "." : path;
+}
 
 std::string reason(const std::string& what, DWORD errorCode) { return what + " (" + systemMessage(errorCode) + ")"; }
 
@@ -159,14 +168,103 @@ bool FolderFile::look(struct stat& status) const { return stat(pathIn(*this, nam
 std::string FolderFile::shownBeside(const std::string& name) const { return shownFolder_ + name; }
 
 bool FolderFile::lookAtFolder(struct stat& status) const {
-    std::string folder = folderOf(folder_);
-    // Windows looks at "dir", not "dir\"; "C:\" and "\" stay as they are.
-    if (folder.size() > 1 && folder[folder.size() - 2] != ':' && (folder.back() == '/' || folder.back() == '\\'))
-        folder.pop_back();
-    return stat(folder.empty() ? "." : folder.c_str(), &status) == 0;
+    return stat(folderItself(folder_).c_str(), &status) == 0;
 }
 
 int FolderFile::enterFolder(int, const std::string&, std::string&) { return 0; }
+
+namespace {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// How many FileLocks this program holds: a reader then needs no lock of its
+// own (and would only wait for the one it holds).
+int heldSaveLocks = 0;
+
+// What a waiting program sees of the saves that hold the lock meanwhile:
+// the file they save (replaced, or written in place) and the folder (each
+// save's temporary file comes and goes there, whichever file it saves).
+struct SeenChanges {
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    WIN32_FILE_ATTRIBUTE_DATA folder{};
+
+    explicit SeenChanges(const FolderFile& saved) {
+        if (!GetFileAttributesExW(widePath(pathIn(saved, saved.name())).c_str(), GetFileExInfoStandard, &file))
+            file = {};
+        if (!GetFileAttributesExW(widePath(folderItself(saved.folder())).c_str(), GetFileExInfoStandard, &folder))
+            folder = {};
+    }
+    bool operator==(const SeenChanges& other) const {
+        return std::memcmp(&file, &other.file, sizeof file) == 0 &&
+               std::memcmp(&folder.ftLastWriteTime, &other.folder.ftLastWriteTime, sizeof folder.ftLastWriteTime) == 0;
+    }
+};
+
+// When a program that waits for the lock gives up: once kSaveLockDeadline
+// has passed with neither the file nor its folder changed. Each change
+// counts the deadline anew, so that a save behind a long line of other
+// games' saves waits for its turn, while a holder that does nothing (a game
+// stopped halfway through its save) fails every waiter at the deadline.
+// A reader waits no longer than kReadingPatience without a change: the
+// holder of the lock is then no save that goes on, and a read needs the lock
+// only so as not to meet one.
+class LockPatience {
+public:
+    LockPatience(const FolderFile& file, std::chrono::milliseconds patience)
+        : file_(file), patience_(patience), seen_(file), deadline_(std::chrono::steady_clock::now() + patience) {}
+
+    bool exhausted() {
+        const SeenChanges now(file_);
+        if (now == seen_) return std::chrono::steady_clock::now() >= deadline_;
+        seen_ = now;
+        deadline_ = std::chrono::steady_clock::now() + patience_;
+        return false;
+    }
+
+private:
+    const FolderFile& file_;
+    std::chrono::milliseconds patience_;
+    SeenChanges seen_;
+    Deadline deadline_;
+};
+constexpr std::chrono::milliseconds kReadingPatience{1000};
+
+// Locks the whole of the open lock file, exclusively or shared, while
+// patience lasts: ERROR_SUCCESS, ERROR_LOCK_VIOLATION once it is exhausted
+// with another program's lock in the way, or the failure.
+DWORD lockBy(HANDLE lockFile, bool exclusive, LockPatience& patience) {
+    for (;;) {
+        OVERLAPPED whole{};
+        const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        if (LockFileEx(lockFile, flags, 0, MAXDWORD, MAXDWORD, &whole)) return ERROR_SUCCESS;
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_LOCK_VIOLATION && failure != ERROR_IO_PENDING) return failure;
+        if (patience.exhausted()) return ERROR_LOCK_VIOLATION;
+        waitBeforeNextLockTry();
+    }
+}
+
+void unlockAndClose(HANDLE lockFile) {
+    OVERLAPPED whole{};
+    UnlockFileEx(lockFile, 0, MAXDWORD, MAXDWORD, &whole);
+    CloseHandle(lockFile);
+}
+
+// Opens the lock file at path (made if need be when create says so); while
+// another program holds it in a way that shares nothing (a virus scanner
+// looking at it), tried again until the deadline.
+HANDLE openLockFile(const std::wstring& path, bool create, Deadline deadline) {
+    for (;;) {
+        HANDLE lockFile = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (lockFile != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+            std::chrono::steady_clock::now() >= deadline)
+            return lockFile;
+        waitBeforeNextLockTry();
+    }
+}
+
+}  // namespace
 
 FileLock::FileLock(const FolderFile& file) {
     // The lock file of the folder, as a folder that cannot be listed has it
@@ -174,28 +272,26 @@ FileLock::FileLock(const FolderFile& file) {
     // file, in any session and over a network share (a named mutex would
     // hold in one session only). Made hidden, once, and never removed.
     const std::wstring path = widePath(pathIn(file, kSaveLockFileName));
-    HANDLE lockFile = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    // A folder that cannot hold it cannot take the save either, which says why.
-    if (lockFile == INVALID_HANDLE_VALUE) return;
     const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
-    for (;;) {
-        OVERLAPPED whole{};
-        if (LockFileEx(lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
-            fd_ = static_cast<int>(reinterpret_cast<intptr_t>(lockFile));
-            return;
-        }
+    HANDLE lockFile = openLockFile(path, true, deadline);
+    if (lockFile == INVALID_HANDLE_VALUE) {
         const DWORD failure = GetLastError();
-        if (failure != ERROR_LOCK_VIOLATION && failure != ERROR_IO_PENDING) {
+        // A folder that cannot hold it cannot take the save either, which
+        // says why; a lock file that is there and cannot be opened leaves
+        // the save unlocked, and that is told.
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
             tellLocksRefused(file.shownFolder(), systemMessage(failure));
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            failure_ = lockHeldTooLong(file.shownFolder());
-            break;
-        }
-        waitBeforeNextLockTry();
+        return;
     }
+    LockPatience patience(file, kSaveLockDeadline);
+    const DWORD failure = lockBy(lockFile, true, patience);
+    if (failure == ERROR_SUCCESS) {
+        fd_ = static_cast<int>(reinterpret_cast<intptr_t>(lockFile));
+        ++heldSaveLocks;
+        return;
+    }
+    if (failure == ERROR_LOCK_VIOLATION) failure_ = lockHeldTooLong(file.shownFolder());
+    else tellLocksRefused(file.shownFolder(), systemMessage(failure));
     CloseHandle(lockFile);
 }
 
@@ -207,10 +303,28 @@ bool FileLock::taken(std::string& error) const {
 
 FileLock::~FileLock() {
     if (fd_ == -1) return;
-    HANDLE lockFile = reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd_));
-    OVERLAPPED whole{};
-    UnlockFileEx(lockFile, 0, MAXDWORD, MAXDWORD, &whole);
-    CloseHandle(lockFile);
+    --heldSaveLocks;
+    unlockAndClose(reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd_)));
+}
+
+ReadingLock::ReadingLock(const std::string& path) {
+    if (heldSaveLocks > 0) return;
+    FolderFile file;
+    std::string error;
+    if (!file.locate(path, error)) return;
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
+    HANDLE lockFile = openLockFile(widePath(pathIn(file, kSaveLockFileName)), false, deadline);
+    if (lockFile == INVALID_HANDLE_VALUE) return;
+    LockPatience patience(file, kReadingPatience);
+    if (lockBy(lockFile, false, patience) != ERROR_SUCCESS) {
+        CloseHandle(lockFile);
+        return;
+    }
+    handle_ = reinterpret_cast<intptr_t>(lockFile);
+}
+
+ReadingLock::~ReadingLock() {
+    if (handle_ != -1) unlockAndClose(reinterpret_cast<HANDLE>(handle_));
 }
 
 int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::string& error) {
@@ -232,15 +346,21 @@ int createTemporaryBeside(const FolderFile& file, std::string& temporary, std::s
 bool renameTemporaryOver(const FolderFile& file, const std::string& temporary, std::string& error) {
     const std::wstring from = widePath(pathIn(file, temporary));
     const std::wstring to = widePath(pathIn(file, file.name()));
-    // Windows refuses to replace a file that another program holds open, as
-    // a game does for the moment it reads the table: that program lets go
-    // within milliseconds, so the move is tried again for a while.
+    // Windows refuses to replace a file that another program holds open:
+    // the games read under a ReadingLock, which this save's lock keeps out,
+    // but a program that only looks at the file (a game finding its table,
+    // a virus scanner) lets go within moments, so the move is tried again
+    // until the deadline of the save lock, however slowly a busy machine
+    // runs each try.
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockDeadline;
     DWORD failure = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (;;) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         failure = GetLastError();
-        if (failure != ERROR_ACCESS_DENIED && failure != ERROR_SHARING_VIOLATION) break;
-        Sleep(10);
+        if ((failure != ERROR_ACCESS_DENIED && failure != ERROR_SHARING_VIOLATION) ||
+            std::chrono::steady_clock::now() >= deadline)
+            break;
+        Sleep(static_cast<DWORD>(kSaveLockRetry.count()));
     }
     error = reason("cannot put the new file in place of " + file.shown(), failure);
     DeleteFileW(from.c_str());

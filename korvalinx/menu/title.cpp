@@ -37,7 +37,9 @@ void showTitle() {
     // the program runs.
     const std::string name = findDataFile(kTitleFileName);
     std::string bytes;
-    if (name.empty() || !readWholeFile(name, bytes, kTitleHeaderBytes + kMaxPictureBytes) ||
+    // No save replaces it: read without waiting for one.
+    const FileReading reading{kTitleHeaderBytes + kMaxPictureBytes, 0, false};
+    if (name.empty() || !readDataFile(name, reading, bytes) ||
         !placeTitlePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
         showTextTitle();
     }
