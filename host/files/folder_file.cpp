@@ -237,29 +237,7 @@ struct SeenChanges {
     }
 };
 
-// When a save that waits for the lock gives up: once kSaveLockDeadline has
-// passed with neither the file nor its folder changed. Each change counts
-// the deadline anew, so a save behind a long line of other games' saves
-// waits for its turn, while a holder that does nothing (a game stopped
-// halfway through its save) fails every waiter at the deadline.
-class LockPatience {
-public:
-    explicit LockPatience(const FolderFile& file)
-        : file_(file), seen_(file), deadline_(std::chrono::steady_clock::now() + kSaveLockDeadline) {}
-
-    bool exhausted() {
-        const SeenChanges now(file_);
-        if (now == seen_) return std::chrono::steady_clock::now() >= deadline_;
-        seen_ = now;
-        deadline_ = std::chrono::steady_clock::now() + kSaveLockDeadline;
-        return false;
-    }
-
-private:
-    const FolderFile& file_;
-    SeenChanges seen_;
-    std::chrono::steady_clock::time_point deadline_;
-};
+using LockPatience = host::LockPatienceOf<SeenChanges, FolderFile>;
 
 // Takes an exclusive flock on fd while patience lasts: 0, or the errno of a
 // refusal; EWOULDBLOCK once patience is exhausted with the lock still held.

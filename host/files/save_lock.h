@@ -27,6 +27,33 @@ void setSaveLockWaitService(std::function<void(std::chrono::milliseconds)> servi
 // One wait between two tries to take a lock.
 void waitBeforeNextLockTry();
 
+// When a program that waits for a lock gives up: once its patience has
+// passed with nothing changed that Seen (a platform's look at the file and
+// its folder, made from the file) tells apart. Each change counts the
+// patience anew, so that a save behind a long line of other games' saves
+// waits for its turn, while a holder that does nothing (a game stopped
+// halfway through its save) fails every waiter in time.
+template <typename Seen, typename File>
+class LockPatienceOf {
+public:
+    explicit LockPatienceOf(const File& file, std::chrono::milliseconds patience = kSaveLockDeadline)
+        : file_(file), patience_(patience), seen_(file), deadline_(std::chrono::steady_clock::now() + patience) {}
+
+    bool exhausted() {
+        const Seen now(file_);
+        if (now == seen_) return std::chrono::steady_clock::now() >= deadline_;
+        seen_ = now;
+        deadline_ = std::chrono::steady_clock::now() + patience_;
+        return false;
+    }
+
+private:
+    const File& file_;
+    std::chrono::milliseconds patience_;
+    Seen seen_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
 // Where the lock of a folder that cannot be listed is kept, beside the
 // tables: made by the first save that needs it, never removed (a save that
 // removed it could let the next two saves lock two different files).

@@ -200,33 +200,10 @@ struct SeenChanges {
     }
 };
 
-// When a program that waits for the lock gives up: once kSaveLockDeadline
-// has passed with neither the file nor its folder changed. Each change
-// counts the deadline anew, so that a save behind a long line of other
-// games' saves waits for its turn, while a holder that does nothing (a game
-// stopped halfway through its save) fails every waiter at the deadline.
+using LockPatience = host::LockPatienceOf<SeenChanges, FolderFile>;
 // A reader waits no longer than kReadingPatience without a change: the
 // holder of the lock is then no save that goes on, and a read needs the lock
 // only so as not to meet one.
-class LockPatience {
-public:
-    LockPatience(const FolderFile& file, std::chrono::milliseconds patience)
-        : file_(file), patience_(patience), seen_(file), deadline_(std::chrono::steady_clock::now() + patience) {}
-
-    bool exhausted() {
-        const SeenChanges now(file_);
-        if (now == seen_) return std::chrono::steady_clock::now() >= deadline_;
-        seen_ = now;
-        deadline_ = std::chrono::steady_clock::now() + patience_;
-        return false;
-    }
-
-private:
-    const FolderFile& file_;
-    std::chrono::milliseconds patience_;
-    SeenChanges seen_;
-    Deadline deadline_;
-};
 constexpr std::chrono::milliseconds kReadingPatience{1000};
 
 // Locks the whole of the open lock file, exclusively or shared, while
