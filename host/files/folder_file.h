@@ -103,7 +103,7 @@ public:
     ~ReadingLock();
 
 private:
-    intptr_t handle_ = -1;
+    [[maybe_unused]] intptr_t handle_ = -1;  // only where a lock is taken
 };
 
 // Writes bytes to a fresh temporary file beside file (created exclusively,
