@@ -127,9 +127,10 @@ def send_flow(web_build, check):
         run_with_offer(browser, world.url, "Dora")
         browser.click("#offer .send")
         told = sent(browser, 1, "the run over the limit")
+        kept, said = outbox(browser), offer_said(browser)
         check("a run the world table cannot take now (429) waits in the browser",
-              told["status"] == 429 and told.get("waiting") and outbox(browser) == 1 and
-              "waits in this browser" in offer_said(browser), str(told))
+              told["status"] == 429 and told.get("waiting") and kept == 1 and "waits in this browser" in said,
+              str((told, kept, said)))
         world.restart("--submissions-per-minute", "0")
         browser.open(world.url + "korvalinx-classic.html")
         told = sent(browser, 1, "the kept run sent at the next visit")

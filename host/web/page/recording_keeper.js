@@ -229,7 +229,10 @@
           (body.new === false ? ' (it was sent before).' : '.'), true);
       return true;
     }
-    if (status === 0 || status === 429 || status === 503 || status >= 500) {
+    // An answer that is not the world table's (no reason given: a proxy, a
+    // connection cut short) is no verdict on the run: it is sent again.
+    var verdict = body && typeof body.error === 'string';
+    if (status === 0 || status === 429 || status === 503 || status >= 500 || !verdict) {
       told.waiting = true;
       say(line, status === 0 ? 'No network: the run waits in this browser and is sent once the page is online again.'
         : 'The world table cannot take it just now; the run waits in this browser and is sent again later.');
@@ -239,7 +242,7 @@
       later(status === 0 && !navigator.onLine ? 20 : Math.min(Math.max(retryAfter || 60, 5), 3600));
       return false;
     }
-    told.refused = body && body.error ? body.error : 'HTTP ' + status;
+    told.refused = body.error;
     say(line, 'The world table did not take the run: ' + told.refused + '.');
     return true;
   }
