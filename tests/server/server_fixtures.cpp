@@ -79,12 +79,28 @@ int runCommand(std::vector<std::string> argv, bool asOwner, const fs::path& outp
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The folders of the copies below, removed when the test program ends
+// (every test is a program of its own, and each copy is some 50 MB).
+struct CopiesRemovedAtExit {
+    std::vector<fs::path> folders;
+    pid_t owner = getpid();  // not by a forked child that ends
+    ~CopiesRemovedAtExit() {
+        if (getpid() != owner) return;
+        for (const fs::path& folder : folders) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    }
+};
+
 // A copy of the programs in a folder nobody can reach: the build folder may
 // lie where nobody cannot (a root's home).
 std::string copiedPrograms(const char* stem, const std::vector<std::string>& programs) {
     static std::mutex copying;
+    static CopiesRemovedAtExit copies;
     std::lock_guard<std::mutex> lock(copying);
     const fs::path folder = reachableFolder(stem);
+    copies.folders.push_back(folder);
     for (const std::string& program : programs) {
         const fs::path copy = folder / fs::path(program).filename();
         fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
