@@ -66,8 +66,8 @@ private:
 // lock file alone, made for the purpose. A lock that another program holds
 // is waited for until the deadline (save_lock.h), and then the save fails;
 // on Linux and Windows the deadline counts anew whenever the file or its
-// folder has changed meanwhile (the holders' saves go on). A file system that refuses
-// locks is told of once, and the save goes on.
+// folder has changed meanwhile (the holders' saves go on). A file system
+// that refuses locks is told of once, and the save goes on.
 class FileLock {
 public:
     explicit FileLock(const FolderFile& file);
@@ -92,9 +92,9 @@ private:
 // folder's lock file, which a save holds exclusively from its reading to its
 // renaming, so that the two never meet. A folder without a lock file has seen
 // no save yet; a lock held for a second with nothing changed (a game stopped
-// while saving) is given up, and the file is read without it. Nothing on POSIX, where a
-// rename never meets a reader; nor while this program holds a FileLock
-// itself.
+// while saving) is given up, and the file is read without it. Nothing on
+// POSIX, where a rename never meets a reader; nor while this program holds a
+// FileLock itself.
 class ReadingLock {
 public:
     explicit ReadingLock(const std::string& path);

@@ -191,13 +191,14 @@ RunResult programResult(const StartedProgram& started, int waitStatus) {
     result.errorOutput = readFile(started.errorFile);
     // A program that failed on a full disk could not write why either:
     // the test's message says it instead.
+    const fs::path folder = started.errorFile.parent_path();
     struct statvfs disk {};
-    if (result.exitStatus != 0 && result.errorOutput.empty() &&
-        statvfs(started.errorFile.parent_path().c_str(), &disk) == 0 &&
-        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (uint64_t{64} << 20))
-        result.errorOutput = "(nothing on standard error, and the disk of " + started.errorFile.parent_path().string() +
-                             " has only " + std::to_string(static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize >> 10) +
-                             " KiB free)";
+    if (result.exitStatus != 0 && result.errorOutput.empty() && statvfs(folder.c_str(), &disk) == 0) {
+        const uint64_t freeBytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+        if (freeBytes < (uint64_t{64} << 20))
+            result.errorOutput = "(nothing on standard error, and the disk of " + folder.string() + " has only " +
+                                 std::to_string(freeBytes >> 10) + " KiB free)";
+    }
     fs::remove(started.errorFile);
     return result;
 }
